@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: MIT
+#include "app/qt/code_page.h"
+
+#include <QByteArray>
+#include <QStringDecoder>
+#include <algorithm>
+
+namespace tavrel::app::qt {
+namespace {
+
+// A text never holds the byte 0: U+0000 is written as "?" like any character GBK cannot hold.
+text::Text without_nul(QByteArray bytes) {
+  std::replace(bytes.begin(), bytes.end(), '\0', '?');
+  return text::Text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+}  // namespace
+
+GbkCodec::GbkCodec() : m_encoder("GBK") {}
+
+std::string GbkCodec::encode(char16_t c) {
+  const QChar unit(c);
+  const QByteArray bytes = m_encoder.encode(QStringView(&unit, 1));
+  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+text::Text to_gbk(QStringView s) {
+  QStringEncoder encoder("GBK");  // unencodable characters come out as "?"
+  return without_nul(encoder.encode(s));
+}
+
+text::Text utf8_to_gbk(std::string_view utf8) {
+  // A U+FEFF inside the text is a character like any other, not a mark to skip.
+  QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom |
+                                                     QStringConverter::Flag::Stateless);
+  const QString unicode =
+      decoder.decode(QByteArrayView(utf8.data(), static_cast<qsizetype>(utf8.size())));
+  return to_gbk(unicode);
+}
+
+QString from_gbk(std::string_view gbk) {
+  QStringDecoder decoder("GBK");
+  return decoder.decode(QByteArrayView(gbk.data(), static_cast<qsizetype>(gbk.size())));
+}
+
+std::string gbk_to_utf8(std::string_view gbk) {
+  const QByteArray utf8 = from_gbk(gbk).toUtf8();
+  return std::string(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+}
+
+}  // namespace tavrel::app::qt
