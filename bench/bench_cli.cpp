@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "app/filter.h"
+#include "app/filter/filter.h"
 #include "app/qt/code_page.h"
 #include "formula/normalise_formula.h"
 #include "support/line_generator.h"
@@ -82,8 +82,8 @@ Figures run_in_process(const fs::path& path, std::size_t workers, long& lines_ou
   const auto start = Clock::now();
   lines_out = 0;
   tavrel::app::qt::GbkCodec code_page;
-  tavrel::app::Filter filter(
-      tavrel::app::Encoding::utf8, "", code_page,
+  tavrel::app::filter::Filter filter(
+      tavrel::app::filter::Encoding::utf8, "", code_page,
       [&lines_out](std::string_view block) {
         lines_out += std::count(block.begin(), block.end(), '\n');
       },
@@ -221,7 +221,7 @@ int main(int argc, char** argv) {
 
   long filtered = 0, filtered_alone = 0;
   print("tavrel-cli in-process 1 thread", count, run_in_process(lines, 0, filtered_alone));
-  const std::size_t workers = tavrel::app::default_worker_count();
+  const std::size_t workers = tavrel::app::filter::default_worker_count();
   const std::string threaded = "tavrel-cli in-process " + std::to_string(workers) + " workers";
   print(threaded.c_str(), count, run_in_process(lines, workers, filtered));
   constexpr int kRounds = 3;  // the processes are timed best of three

@@ -19,17 +19,17 @@
 #include <string>
 #include <vector>
 
+#include "app/core/result_cache.h"
 #include "app/qt/code_page.h"
 #include "app/qt/main_window.h"
-#include "app/result_cache.h"
-#include "app/window_rules.h"
+#include "app/window/form.h"
 #include "support/line_generator.h"
 
 namespace {
 
-using tavrel::app::Box;
+using tavrel::app::core::Box;
 using tavrel::app::qt::MainWindow;
-namespace form = tavrel::app::form;
+namespace form = tavrel::app::window::form;
 
 // Returns the milliseconds that `action` takes, with the events it leaves handled and the
 // window painted anew.
@@ -52,7 +52,7 @@ double percentile(std::vector<double> samples, double fraction) {
 
 // A window shown offscreen, with its cache, and a way to reach its boxes.
 struct Window {
-  tavrel::app::ResultCache results;
+  tavrel::app::core::ResultCache results;
   MainWindow window{results};
 
   Window() {

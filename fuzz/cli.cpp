@@ -10,17 +10,17 @@
 #include <string>
 #include <string_view>
 
-#include "app/decimals.h"
-#include "app/filter.h"
+#include "app/core/decimals.h"
+#include "app/core/result_line.h"
+#include "app/filter/filter.h"
 #include "app/qt/code_page.h"
-#include "app/result_line.h"
 #include "support/qt/whole_text.h"
 #include "text/text.h"
 
 namespace {
 
-using tavrel::app::Encoding;
-using tavrel::app::filter_text;
+using tavrel::app::filter::Encoding;
+using tavrel::app::filter::filter_text;
 
 // Returns the GBK bytes with every lead byte that lacks a second byte, and every 0, made "?".
 std::string clean_gbk(std::string_view input) {
@@ -63,11 +63,11 @@ std::string reference(Encoding encoding, std::string_view decimals, std::string_
     box.push_back(gbk[i]);
   }
   tavrel::eval::ScriptComponent script;
-  const tavrel::app::DecimalCount count =
-      tavrel::app::decimal_count(tavrel::app::tidy_decimals(decimals));
+  const tavrel::app::core::DecimalCount count =
+      tavrel::app::core::decimal_count(tavrel::app::core::tidy_decimals(decimals));
   std::string out;
   for (const tavrel::text::Text& line : tavrel::text::split_lines(box, "\r\n")) {
-    std::string result = tavrel::app::result_line(line, count, script);
+    std::string result = tavrel::app::core::result_line(line, count, script);
     result.resize(result.size() - 2);
     out += result + "\n";
   }

@@ -9,13 +9,13 @@
 #include <string>
 #include <string_view>
 
-#include "app/live_run.h"
-#include "app/run_calculation.h"
+#include "app/core/live_run.h"
+#include "app/core/run_calculation.h"
 
 namespace {
 
 // A result box of CR LF lines in memory.
-class MemoryResultBox : public tavrel::app::ResultBox {
+class MemoryResultBox : public tavrel::app::core::ResultBox {
  public:
   std::string text;
 
@@ -34,18 +34,18 @@ class MemoryResultBox : public tavrel::app::ResultBox {
   }
 };
 
-class MemoryBoxes : public tavrel::app::Boxes {
+class MemoryBoxes : public tavrel::app::core::Boxes {
  public:
   tavrel::text::Text input, result, decimals;
-  tavrel::text::Text get_text(tavrel::app::Box box) override { return slot(box); }
-  void set_text(tavrel::app::Box box, std::string_view t) override { slot(box) = t; }
-  void append_text(tavrel::app::Box box, std::string_view t) override { slot(box) += t; }
+  tavrel::text::Text get_text(tavrel::app::core::Box box) override { return slot(box); }
+  void set_text(tavrel::app::core::Box box, std::string_view t) override { slot(box) = t; }
+  void append_text(tavrel::app::core::Box box, std::string_view t) override { slot(box) += t; }
 
  private:
-  tavrel::text::Text& slot(tavrel::app::Box box) {
-    return box == tavrel::app::Box::input    ? input
-           : box == tavrel::app::Box::result ? result
-                                             : decimals;
+  tavrel::text::Text& slot(tavrel::app::core::Box box) {
+    return box == tavrel::app::core::Box::input    ? input
+           : box == tavrel::app::core::Box::result ? result
+                                                   : decimals;
   }
 };
 
@@ -72,8 +72,8 @@ std::string as_box_text(std::string_view bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static tavrel::eval::ScriptComponent script;
   MemoryResultBox box;
-  tavrel::app::ResultCache cache(1 << 20);
-  tavrel::app::LiveRun live(box, cache, script, 16);
+  tavrel::app::core::ResultCache cache(1 << 20);
+  tavrel::app::core::LiveRun live(box, cache, script, 16);
   std::string text;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   // Each edit: position, length removed, decimals choice, length inserted, inserted bytes.
@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     MemoryBoxes boxes;
     boxes.input = text;
     boxes.decimals = std::string(count);
-    tavrel::app::run_calculation(boxes, script);
+    tavrel::app::core::run_calculation(boxes, script);
     if (boxes.result != box.text) {
       std::fputs("the live run's result box differs from a run from scratch\n", stderr);
       std::abort();

@@ -9,13 +9,13 @@
 #include <string>
 #include <string_view>
 
-#include "app/code_page.h"
+#include "app/core/code_page.h"
 #include "text/text.h"
 
 namespace tavrel::app::qt {
 
 // The system's code page for the input conversions of the core: the toolkit's GBK codec.
-class GbkCodec : public CodePage {
+class GbkCodec : public core::CodePage {
  public:
   GbkCodec();
   std::string encode(char16_t c) override;

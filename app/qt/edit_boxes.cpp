@@ -12,7 +12,7 @@
 #include <limits>
 #include <utility>
 
-#include "app/decimals.h"
+#include "app/core/decimals.h"
 #include "app/qt/box_text.h"
 #include "app/qt/code_page.h"
 
@@ -33,7 +33,7 @@ void set_edit_colours(QWidget* box) {
 QString typable(const QString& text) {
   QString kept;
   for (const char32_t code : text.toUcs4()) {
-    if (accepts_decimals_char(code)) kept.append(QString::fromUcs4(&code, 1));
+    if (core::accepts_decimals_char(code)) kept.append(QString::fromUcs4(&code, 1));
   }
   return kept;
 }
@@ -72,10 +72,10 @@ QString raw_blocks(const QTextDocument& document, std::size_t first, std::size_t
 // Returns blocks [first, end) of a multi-line box as its text reads them (every line break as
 // CR LF, a no-break space as a blank, as core_text of the box's text gives them), with the
 // number of pieces its own line breaks cut each block into.
-BlockText block_text(const QTextDocument& document, std::size_t first, std::size_t end) {
+core::BlockText block_text(const QTextDocument& document, std::size_t first, std::size_t end) {
   QString raw = raw_blocks(document, first, end);
   const bool at_end = end >= static_cast<std::size_t>(document.blockCount());
-  BlockText stretch;
+  core::BlockText stretch;
   std::uint32_t pieces = 1;
   // The same characters that the document's toPlainText turns into line breaks and blanks.
   for (QChar& c : raw) {
@@ -211,7 +211,7 @@ void PlainBox::showEnd() {
   emit changed();
 }
 
-BlockText PlainBox::readBlocks(std::size_t first, std::size_t end) const {
+core::BlockText PlainBox::readBlocks(std::size_t first, std::size_t end) const {
   return block_text(*document(), first, end);
 }
 
@@ -287,7 +287,7 @@ void DecimalsBox::focusOutEvent(QFocusEvent* event) {
 
 bool DecimalsBox::tidy() {
   const text::Text before = to_gbk(text());
-  const text::Text after = tidy_decimals(before);
+  const text::Text after = core::tidy_decimals(before);
   if (after == before) return true;
   const int start = hasSelectedText() ? selectionStart() : cursorPosition();
   setText(from_gbk(after));

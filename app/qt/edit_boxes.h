@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "app/live_run.h"
+#include "app/core/live_run.h"
 
 namespace tavrel::app::qt {
 
@@ -39,7 +39,7 @@ class PlainBox : public QPlainTextEdit {
   void showEnd();
 
   // Returns blocks [first, end) as the box's text reads them.
-  BlockText readBlocks(std::size_t first, std::size_t end) const;
+  core::BlockText readBlocks(std::size_t first, std::size_t end) const;
 
   // Returns the number of blocks.
   std::size_t blockCount() const;

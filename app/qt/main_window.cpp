@@ -18,14 +18,14 @@
 #include <memory>
 #include <utility>
 
-#include "app/pictures.h"
 #include "app/qt/box_text.h"
 #include "app/qt/edit_boxes.h"
 #include "app/qt/fonts.h"
 #include "app/qt/hyperlinker.h"
 #include "app/qt/picture_image.h"
 #include "app/qt/script_object.h"
-#include "app/window_rules.h"
+#include "app/window/form.h"
+#include "app/window/pictures.h"
 
 namespace tavrel::app::qt {
 namespace {
@@ -33,7 +33,7 @@ namespace {
 // Gives a new control its form name and its place; the form lists its controls top first, so
 // each new one goes beneath the ones made before it in the same parent.
 template <typename Widget>
-Widget* place(Widget* widget, const Control& control) {
+Widget* place(Widget* widget, const window::Control& control) {
   widget->setObjectName(QString::fromUtf8(control.name));
   widget->setGeometry(control.rect.left, control.rect.top, control.rect.width, control.rect.height);
   widget->lower();
@@ -42,7 +42,7 @@ Widget* place(Widget* widget, const Control& control) {
 
 // A label: black text on the button-face colour, left-aligned and vertically centred on one line,
 // "&" shown as it stands.
-QLabel* make_label(const Control& control, QWidget* parent) {
+QLabel* make_label(const window::Control& control, QWidget* parent) {
   auto* label = new QLabel(QString::fromUtf8(control.text), parent);
   label->setTextFormat(Qt::PlainText);
   label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -64,7 +64,7 @@ QLabel* make_picture_box(QWidget* parent, const QImage& picture = QImage()) {
 }
 
 // A push button that is not the default button.
-QPushButton* make_button(const Control& control, QWidget* parent) {
+QPushButton* make_button(const window::Control& control, QWidget* parent) {
   auto* button = new QPushButton(QString::fromUtf8(control.text), parent);
   button->setAutoDefault(false);
   button->setDefault(false);
@@ -74,30 +74,31 @@ QPushButton* make_button(const Control& control, QWidget* parent) {
 
 }  // namespace
 
-MainWindow::MainWindow(ResultCache& results, QWidget* parent)
+MainWindow::MainWindow(core::ResultCache& results, QWidget* parent)
     : MainWindow(nullptr, &results, parent) {}
 
 MainWindow::MainWindow(QWidget* parent)
-    : MainWindow(std::make_unique<ResultCache>(), nullptr, parent) {}
+    : MainWindow(std::make_unique<core::ResultCache>(), nullptr, parent) {}
 
-MainWindow::MainWindow(std::unique_ptr<ResultCache> own, ResultCache* results, QWidget* parent)
+MainWindow::MainWindow(std::unique_ptr<core::ResultCache> own, core::ResultCache* results,
+                       QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
       m_ownResults(std::move(own)),
       m_results(results != nullptr ? *results : *m_ownResults) {
-  setObjectName(QString::fromUtf8(form::kWindow));
-  setWindowTitle(QString::fromUtf8(kCaption));
-  setWindowIcon(QIcon(QPixmap::fromImage(picture_image(window_icon()))));
+  setObjectName(QString::fromUtf8(window::form::kWindow));
+  setWindowTitle(QString::fromUtf8(window::kCaption));
+  setWindowIcon(QIcon(QPixmap::fromImage(picture_image(window::window_icon()))));
   install_font_substitutions();
-  setFont(control_font(kTextHeight));
+  setFont(control_font(window::kTextHeight));
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, palette.color(QPalette::Button));
   setPalette(palette);
 
   createControls();
-  ResultBox& results_box = *this;
-  m_live = std::make_unique<LiveRun>(results_box, m_results, m_script->component(),
-                                     static_cast<std::size_t>(PlainBox::kLongBlock));
+  core::ResultBox& results_box = *this;
+  m_live = std::make_unique<core::LiveRun>(results_box, m_results, m_script->component(),
+                                           static_cast<std::size_t>(PlainBox::kLongBlock));
 
   connect(m_calculate, &QPushButton::clicked, this, &MainWindow::calculateAll);
   connect(m_input, &PlainBox::changed, this, &MainWindow::calculate);
@@ -123,11 +124,11 @@ MainWindow::MainWindow(std::unique_ptr<ResultCache> own, ResultCache* results, Q
 
   // While the window is hidden these only record its place and size; showing it delivers the
   // move and then the resize event, and the resize runs the layout rule.
-  resize(kClientWidth, kClientHeight);
+  resize(window::kClientWidth, window::kClientHeight);
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect area = screen->geometry();
-    move(area.x() + centred(area.width(), kOuterWidth),
-         area.y() + centred(area.height(), kOuterHeight));
+    move(area.x() + window::centred(area.width(), window::kOuterWidth),
+         area.y() + window::centred(area.height(), window::kOuterHeight));
   }
 }
 
@@ -141,55 +142,57 @@ MainWindow::~MainWindow() {
 
 void MainWindow::createControls() {
   m_script = new ScriptObject(this);
-  m_script->setObjectName(QString::fromUtf8(form::kScript.name));
+  m_script->setObjectName(QString::fromUtf8(window::form::kScript.name));
 
-  m_link = place(new Hyperlinker(QString::fromUtf8(form::kLink.text), this), form::kLink);
-  m_link->setFont(control_font(kLinkTextHeight));
+  m_link = place(new Hyperlinker(QString::fromUtf8(window::form::kLink.text), this),
+                 window::form::kLink);
+  m_link->setFont(control_font(window::kLinkTextHeight));
 
-  m_decimalsPanel = place(make_picture_box(this), form::kDecimalsPanel);
-  m_decimals = place(new DecimalsBox(m_decimalsPanel), form::kDecimals);
-  m_decimalsCaption =
-      place(make_label(form::kDecimalsCaption, m_decimalsPanel), form::kDecimalsCaption);
-  m_decimalsSymbol = place(make_picture_box(m_decimalsPanel, picture_image(decimals_symbol())),
-                           form::kDecimalsSymbol);
+  m_decimalsPanel = place(make_picture_box(this), window::form::kDecimalsPanel);
+  m_decimals = place(new DecimalsBox(m_decimalsPanel), window::form::kDecimals);
+  m_decimalsCaption = place(make_label(window::form::kDecimalsCaption, m_decimalsPanel),
+                            window::form::kDecimalsCaption);
+  m_decimalsSymbol =
+      place(make_picture_box(m_decimalsPanel, picture_image(window::decimals_symbol())),
+            window::form::kDecimalsSymbol);
 
-  m_copy = place(make_button(form::kCopy, this), form::kCopy);
-  m_heading = place(make_label(form::kHeading, this), form::kHeading);
-  m_result = place(new PlainBox(this), form::kResult);
-  m_calculate = place(make_button(form::kCalculate, this), form::kCalculate);
-  m_input = place(new PlainBox(this), form::kInput);
+  m_copy = place(make_button(window::form::kCopy, this), window::form::kCopy);
+  m_heading = place(make_label(window::form::kHeading, this), window::form::kHeading);
+  m_result = place(new PlainBox(this), window::form::kResult);
+  m_calculate = place(make_button(window::form::kCalculate, this), window::form::kCalculate);
+  m_input = place(new PlainBox(this), window::form::kInput);
 }
 
-text::Text MainWindow::get_text(Box box) {
+text::Text MainWindow::get_text(core::Box box) {
   switch (box) {
-    case Box::input:
+    case core::Box::input:
       return core_text(m_input->toPlainText());
-    case Box::result:
+    case core::Box::result:
       return core_text(m_result->toPlainText());
-    case Box::decimals:
+    case core::Box::decimals:
       return core_text(m_decimals->text());
   }
   return {};
 }
 
-void MainWindow::set_text(Box box, std::string_view t) {
+void MainWindow::set_text(core::Box box, std::string_view t) {
   switch (box) {
-    case Box::input:
+    case core::Box::input:
       return m_input->replaceText(box_text(t), true);
-    case Box::result:
+    case core::Box::result:
       return m_result->replaceText(box_text(t), false);
-    case Box::decimals:
+    case core::Box::decimals:
       return m_decimals->setText(box_text(t));
   }
 }
 
-void MainWindow::append_text(Box box, std::string_view t) {
+void MainWindow::append_text(core::Box box, std::string_view t) {
   switch (box) {
-    case Box::input:
+    case core::Box::input:
       return m_input->appendText(box_text(t));
-    case Box::result:
+    case core::Box::result:
       return m_result->appendText(box_text(t));
-    case Box::decimals:
+    case core::Box::decimals:
       m_decimals->end(false);
       return m_decimals->insert(box_text(t));
   }
@@ -199,7 +202,7 @@ std::size_t MainWindow::block_count() {
   return m_input->blockCount();
 }
 
-BlockText MainWindow::read_blocks(std::size_t first, std::size_t end) {
+core::BlockText MainWindow::read_blocks(std::size_t first, std::size_t end) {
   return m_input->readBlocks(first, end);
 }
 
@@ -229,7 +232,7 @@ void MainWindow::changeEvent(QEvent* event) {
 }
 
 void MainWindow::applyLayout(int clientWidth, int clientHeight) {
-  const BoxLayout layout = layout_rule(clientWidth, clientHeight, m_result->y());
+  const window::BoxLayout layout = window::layout_rule(clientWidth, clientHeight, m_result->y());
   // Two separate resizes of the result box, one per property, as the rule sets them.
   m_input->resize(layout.input_width, m_input->height());
   m_result->resize(layout.result_width, m_result->height());
@@ -255,14 +258,14 @@ void MainWindow::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void MainWindow::calculate() {
-  InputBlocks& blocks = *this;
-  m_live->run(blocks, get_text(Box::decimals), false);
+  core::InputBlocks& blocks = *this;
+  m_live->run(blocks, get_text(core::Box::decimals), false);
   relaxWrapping();
 }
 
 void MainWindow::calculateAll() {
-  InputBlocks& blocks = *this;
-  m_live->run(blocks, get_text(Box::decimals), true);
+  core::InputBlocks& blocks = *this;
+  m_live->run(blocks, get_text(core::Box::decimals), true);
   relaxWrapping();
 }
 
@@ -272,19 +275,19 @@ void MainWindow::relaxWrapping() {
 }
 
 void MainWindow::copyResult() {
-  if (const auto copied = text_to_copy(get_text(Box::result))) {
-    QGuiApplication::clipboard()->setText(box_text(get_text(Box::result)));
+  if (const auto copied = window::text_to_copy(get_text(core::Box::result))) {
+    QGuiApplication::clipboard()->setText(box_text(get_text(core::Box::result)));
   }
 }
 
 void MainWindow::prependAbout() {
   // In front of the box's own text, which may hold characters GBK has no bytes for: a round
   // trip through the core's text would turn them into "?".
-  m_input->insertAtStart(box_text(kAboutText));
+  m_input->insertAtStart(box_text(window::kAboutText));
 }
 
 void MainWindow::clearInput() {
-  set_text(Box::input, "");
+  set_text(core::Box::input, "");
 }
 
 }  // namespace tavrel::app::qt

@@ -12,12 +12,12 @@
 #include <utility>
 #include <vector>
 
-#include "app/display.h"
-#include "app/program_memory.h"
+#include "app/core/result_cache.h"
 #include "app/qt/fatal_report_box.h"
 #include "app/qt/main_window.h"
-#include "app/result_cache.h"
-#include "app/shutdown.h"
+#include "app/window/display_check.h"
+#include "app/window/program_memory.h"
+#include "app/window/shutdown.h"
 
 namespace tavrel::app::qt {
 namespace {
@@ -32,10 +32,10 @@ StartMessages g_start_messages;
 
 void keep_start_message(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (type == QtFatalMsg) {
-    std::fprintf(
-        stderr, "%s\n",
-        no_display_message(display_reason(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY")))
-            .c_str());
+    std::fprintf(stderr, "%s\n",
+                 window::no_display_message(
+                     window::display_reason(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY")))
+                     .c_str());
     std::_Exit(1);
   }
   if (context.category != nullptr && std::strncmp(context.category, "qt.qpa.", 7) == 0) {
@@ -59,16 +59,18 @@ void pass_on_start_messages() {
 int run_program(int argc, char** argv, const ProgramHooks& hooks) {
   // 1. The services: memory set aside for the fatal report, then the toolkit, provided there is
   // a display to show the window on.
-  reserve_memory_for_report();
+  window::reserve_memory_for_report();
   const char* platform = std::getenv("QT_QPA_PLATFORM");
-  if (!display_available(platform, std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"))) {
-    std::fprintf(stderr, "%s\n", no_display_message(missing_display(platform)).c_str());
+  if (!window::display_available(platform, std::getenv("DISPLAY"),
+                                 std::getenv("WAYLAND_DISPLAY"))) {
+    std::fprintf(stderr, "%s\n",
+                 window::no_display_message(window::missing_display(platform)).c_str());
     return 1;
   }
   g_start_messages.previous = qInstallMessageHandler(&keep_start_message);
   QApplication application(argc, argv);
   pass_on_start_messages();
-  set_fatal_reporter(hooks.reporter != nullptr ? hooks.reporter : &show_fatal_report);
+  core::set_fatal_reporter(hooks.reporter != nullptr ? hooks.reporter : &show_fatal_report);
 
   // 2. The floating-point defaults: every exception masked (1/0 gives an infinity), rounding to
   // nearest.
@@ -77,8 +79,8 @@ int run_program(int argc, char** argv, const ProgramHooks& hooks) {
   // 3. The shutdown routine, which releases the result lines that the window keeps from one run
   // to the next (the formula normaliser keeps no texts between calls), and stops showing fatal
   // reports in a box, since the toolkit goes away after it.
-  ResultCache results;
-  ShutdownRoutine shutdown(results, hooks.after_shutdown);
+  core::ResultCache results;
+  window::ShutdownRoutine shutdown(results, hooks.after_shutdown);
 
   // 5. The main window; Qt holds its move and resize events back until it is shown, then
   // delivers them in that order, so the layout rule runs once before it appears.

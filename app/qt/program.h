@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "app/fatal_error.h"
+#include "app/core/fatal_error.h"
 
 namespace tavrel::app::qt {
 
@@ -12,7 +12,7 @@ class MainWindow;
 
 // What a test driver may add to the program; the shipped program adds nothing.
 struct ProgramHooks {
-  FatalReporter reporter = nullptr;             // shows fatal reports instead of the box
+  core::FatalReporter reporter = nullptr;       // shows fatal reports instead of the box
   std::function<void()> after_shutdown;         // runs after the shutdown routine
   std::function<void(MainWindow&)> once_shown;  // runs when the window has been shown
 };

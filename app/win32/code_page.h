@@ -7,13 +7,13 @@
 #include <string>
 #include <string_view>
 
-#include "app/code_page.h"
+#include "app/core/code_page.h"
 #include "text/text.h"
 
 namespace tavrel::app::win32 {
 
 // The system's code page for the input conversions of the core: code page 936.
-class Cp936 : public CodePage {
+class Cp936 : public core::CodePage {
  public:
   std::string encode(char16_t c) override;
 };

@@ -16,7 +16,7 @@ void paint_picture_box(HWND box) {
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(box, &paint);
   if (auto icon = reinterpret_cast<HICON>(GetWindowLongPtrW(box, kPictureSlot))) {
-    DrawIconEx(dc, 0, 0, icon, kPictureSide, kPictureSide, 0, nullptr, DI_NORMAL);
+    DrawIconEx(dc, 0, 0, icon, window::kPictureSide, window::kPictureSide, 0, nullptr, DI_NORMAL);
   }
   EndPaint(box, &paint);
 }
@@ -122,11 +122,11 @@ HFONT make_font(int character_height) {
                      DEFAULT_PITCH | FF_DONTCARE, L"微软雅黑");
 }
 
-HICON make_icon(const Picture& picture) {
+HICON make_icon(const window::Picture& picture) {
   BITMAPV5HEADER header{};
   header.bV5Size = sizeof header;
-  header.bV5Width = kPictureSide;
-  header.bV5Height = -kPictureSide;  // top-down rows, as the picture holds them
+  header.bV5Width = window::kPictureSide;
+  header.bV5Height = -window::kPictureSide;  // top-down rows, as the picture holds them
   header.bV5Planes = 1;
   header.bV5BitCount = 32;
   header.bV5Compression = BI_BITFIELDS;
@@ -144,7 +144,7 @@ HICON make_icon(const Picture& picture) {
   std::memcpy(bits, picture.data(), sizeof picture);
   GdiFlush();
   // The mask is unused where the colour bitmap has alpha, but an icon needs one.
-  HBITMAP mask = CreateBitmap(kPictureSide, kPictureSide, 1, 1, nullptr);
+  HBITMAP mask = CreateBitmap(window::kPictureSide, window::kPictureSide, 1, 1, nullptr);
   ICONINFO info{};
   info.fIcon = TRUE;
   info.hbmMask = mask;
@@ -163,15 +163,6 @@ void set_picture(HWND picture_box, HICON icon) {
 void set_link_font(HWND link, HFONT font) {
   SetWindowLongPtrW(link, kLinkFontSlot, reinterpret_cast<LONG_PTR>(font));
   InvalidateRect(link, nullptr, TRUE);
-}
-
-std::wstring from_utf8(const char* utf8) {
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
-  if (n <= 1) return {};
-  std::wstring wide(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8, -1, wide.data(), n);
-  wide.pop_back();  // the terminating zero
-  return wide;
 }
 
 }  // namespace tavrel::app::win32

@@ -5,9 +5,7 @@
 
 #include <windows.h>
 
-#include <string>
-
-#include "app/pictures.h"
+#include "app/window/pictures.h"
 
 namespace tavrel::app::win32 {
 
@@ -31,15 +29,12 @@ bool register_control_classes(HINSTANCE instance);
 HFONT make_font(int character_height);
 
 // Returns the picture as an icon with its alpha channel, or null when it cannot be made.
-HICON make_icon(const Picture& picture);
+HICON make_icon(const window::Picture& picture);
 
 // Shows the icon (not owned) at the top-left corner of a picture box; null shows none.
 void set_picture(HWND picture_box, HICON icon);
 
 // Sets the link's font (not owned).
 void set_link_font(HWND link, HFONT font);
-
-// Returns the UTF-8 text as UTF-16.
-std::wstring from_utf8(const char* utf8);
 
 }  // namespace tavrel::app::win32

@@ -7,10 +7,11 @@
 #include <algorithm>
 #include <numeric>
 
-#include "app/decimals.h"
-#include "app/pictures.h"
+#include "app/core/decimals.h"
 #include "app/win32/code_page.h"
 #include "app/win32/controls.h"
+#include "app/win32/utf8.h"
+#include "app/window/pictures.h"
 
 namespace tavrel::app::win32 {
 namespace {
@@ -92,22 +93,22 @@ bool MainWindow::register_classes(HINSTANCE instance) {
   return RegisterClassExW(&window_class) != 0 && register_control_classes(instance);
 }
 
-MainWindow::MainWindow(HINSTANCE instance, ResultCache& results)
+MainWindow::MainWindow(HINSTANCE instance, core::ResultCache& results)
     : m_instance(instance),
       m_results(results),
-      m_font(make_font(kTextHeight)),
-      m_link_font(make_font(kLinkTextHeight)),
-      m_icon(make_icon(window_icon())),
-      m_symbol(make_icon(decimals_symbol())),
+      m_font(make_font(window::kTextHeight)),
+      m_link_font(make_font(window::kLinkTextHeight)),
+      m_icon(make_icon(window::window_icon())),
+      m_symbol(make_icon(window::decimals_symbol())),
       m_white(CreateSolidBrush(RGB(255, 255, 255))) {
-  ResultBox& box = *this;
-  m_live = std::make_unique<LiveRun>(box, m_results, m_script);
+  core::ResultBox& box = *this;
+  m_live = std::make_unique<core::LiveRun>(box, m_results, m_script);
   // WM_CREATE makes the controls; the WM_SIZE that follows it runs the layout rule.
-  CreateWindowExW(0, kWindowClass, from_utf8(kCaption).c_str(),
+  CreateWindowExW(0, kWindowClass, from_utf8(window::kCaption).c_str(),
                   WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                  centred(GetSystemMetrics(SM_CXSCREEN), kOuterWidth),
-                  centred(GetSystemMetrics(SM_CYSCREEN), kOuterHeight), kOuterWidth, kOuterHeight,
-                  nullptr, nullptr, instance, this);
+                  window::centred(GetSystemMetrics(SM_CXSCREEN), window::kOuterWidth),
+                  window::centred(GetSystemMetrics(SM_CYSCREEN), window::kOuterHeight),
+                  window::kOuterWidth, window::kOuterHeight, nullptr, nullptr, instance, this);
 }
 
 MainWindow::~MainWindow() {
@@ -198,8 +199,8 @@ HBRUSH MainWindow::control_colours(HDC dc, bool edit_box) {
   return GetSysColorBrush(COLOR_BTNFACE);
 }
 
-HWND MainWindow::make_control(const wchar_t* window_class, const Control& control, DWORD style,
-                              DWORD extended_style, HWND parent, HFONT font) {
+HWND MainWindow::make_control(const wchar_t* window_class, const window::Control& control,
+                              DWORD style, DWORD extended_style, HWND parent, HFONT font) {
   HWND made = CreateWindowExW(
       extended_style, window_class, from_utf8(control.text).c_str(), style, control.rect.left,
       control.rect.top, control.rect.width, control.rect.height, parent,
@@ -214,28 +215,30 @@ HWND MainWindow::make_control(const wchar_t* window_class, const Control& contro
 
 void MainWindow::create_controls() {
   // 脚本组件2, the script component, is no window: m_script.
-  m_link = make_control(kLinkClass, form::kLink, kPictureStyle, 0, m_window, nullptr);
+  m_link = make_control(kLinkClass, window::form::kLink, kPictureStyle, 0, m_window, nullptr);
   set_link_font(m_link, m_link_font);
 
   // The panel comes before the three controls it holds, which need their parent; stacking is
   // among siblings, so the order within either set is the form's.
   m_decimals_panel =
-      make_control(kPictureBoxClass, form::kDecimalsPanel, kPictureStyle | WS_CLIPCHILDREN,
+      make_control(kPictureBoxClass, window::form::kDecimalsPanel, kPictureStyle | WS_CLIPCHILDREN,
                    WS_EX_CONTROLPARENT, m_window, nullptr);
-  m_decimals = make_control(WC_EDITW, form::kDecimals, kDecimalsBoxStyle, WS_EX_CLIENTEDGE,
+  m_decimals = make_control(WC_EDITW, window::form::kDecimals, kDecimalsBoxStyle, WS_EX_CLIENTEDGE,
                             m_decimals_panel, m_font);
-  m_decimals_caption =
-      make_control(WC_STATICW, form::kDecimalsCaption, kLabelStyle, 0, m_decimals_panel, m_font);
-  m_decimals_symbol = make_control(kPictureBoxClass, form::kDecimalsSymbol, kPictureStyle, 0,
-                                   m_decimals_panel, nullptr);
+  m_decimals_caption = make_control(WC_STATICW, window::form::kDecimalsCaption, kLabelStyle, 0,
+                                    m_decimals_panel, m_font);
+  m_decimals_symbol = make_control(kPictureBoxClass, window::form::kDecimalsSymbol, kPictureStyle,
+                                   0, m_decimals_panel, nullptr);
   set_picture(m_decimals_symbol, m_symbol);
 
-  m_copy = make_control(WC_BUTTONW, form::kCopy, kButtonStyle, 0, m_window, m_font);
-  m_heading = make_control(WC_STATICW, form::kHeading, kLabelStyle, 0, m_window, m_font);
-  m_result =
-      make_control(WC_EDITW, form::kResult, kTextBoxStyle, WS_EX_CLIENTEDGE, m_window, m_font);
-  m_calculate = make_control(WC_BUTTONW, form::kCalculate, kButtonStyle, 0, m_window, m_font);
-  m_input = make_control(WC_EDITW, form::kInput, kTextBoxStyle, WS_EX_CLIENTEDGE, m_window, m_font);
+  m_copy = make_control(WC_BUTTONW, window::form::kCopy, kButtonStyle, 0, m_window, m_font);
+  m_heading = make_control(WC_STATICW, window::form::kHeading, kLabelStyle, 0, m_window, m_font);
+  m_result = make_control(WC_EDITW, window::form::kResult, kTextBoxStyle, WS_EX_CLIENTEDGE,
+                          m_window, m_font);
+  m_calculate =
+      make_control(WC_BUTTONW, window::form::kCalculate, kButtonStyle, 0, m_window, m_font);
+  m_input = make_control(WC_EDITW, window::form::kInput, kTextBoxStyle, WS_EX_CLIENTEDGE, m_window,
+                         m_font);
 
   // No limit on the length of the text (the default is 30,000 characters).
   for (HWND box : {m_input, m_result, m_decimals}) SendMessageW(box, EM_SETLIMITTEXT, 0, 0);
@@ -261,7 +264,7 @@ LRESULT CALLBACK MainWindow::decimals_proc(HWND box, UINT message, WPARAM wparam
   switch (message) {
     case WM_CHAR:
     case WM_IME_CHAR:
-      if (!accepts_decimals_char(static_cast<char32_t>(wparam))) return 0;
+      if (!core::accepts_decimals_char(static_cast<char32_t>(wparam))) return 0;
       break;
     case WM_KILLFOCUS:
       if (!self->m_held) self->tidy_decimals_box();
@@ -312,7 +315,8 @@ std::wstring MainWindow::box_text(HWND box) {
 }
 
 void MainWindow::apply_layout(int client_width, int client_height) {
-  const BoxLayout layout = layout_rule(client_width, client_height, place_in_parent(m_result).top);
+  const window::BoxLayout layout =
+      window::layout_rule(client_width, client_height, place_in_parent(m_result).top);
   resize(m_input, layout.input_width, height_of(m_input));
   // Two separate resizes of the result box, one per property, as the rule sets them.
   resize(m_result, layout.result_width, height_of(m_result));
@@ -324,7 +328,7 @@ void MainWindow::calculate(bool everything) {
 }
 
 void MainWindow::copy_result() {
-  if (!text_to_copy(to_gbk(box_text(m_result)))) return;
+  if (!window::text_to_copy(to_gbk(box_text(m_result)))) return;
   const std::wstring wide = box_text(m_result);
   const text::Text gbk = to_gbk(wide);
   if (!OpenClipboard(m_window)) return;  // held by another program: nothing happens
@@ -337,7 +341,7 @@ void MainWindow::copy_result() {
 
 void MainWindow::prepend_about() {
   // In front of the box's own UTF-16 text, which keeps what code page 936 cannot hold.
-  replace_input(from_gbk(kAboutText) + box_text(m_input));
+  replace_input(from_gbk(window::kAboutText) + box_text(m_input));
 }
 
 void MainWindow::clear_input() {
@@ -356,7 +360,7 @@ void MainWindow::replace_input(const std::wstring& text) {
 
 void MainWindow::tidy_decimals_box() {
   const std::wstring old = box_text(m_decimals);
-  const std::wstring tidied = from_gbk(tidy_decimals(to_gbk(old)));
+  const std::wstring tidied = from_gbk(core::tidy_decimals(to_gbk(old)));
   if (tidied == old) return;  // the selection stays as it is, hidden until the focus returns
   DWORD selection_start = 0;
   SendMessageW(m_decimals, EM_GETSEL, reinterpret_cast<WPARAM>(&selection_start), 0);

@@ -11,15 +11,15 @@
 #include <string_view>
 #include <vector>
 
-#include "app/live_run.h"
-#include "app/result_cache.h"
-#include "app/window_rules.h"
+#include "app/core/live_run.h"
+#include "app/core/result_cache.h"
+#include "app/window/form.h"
 #include "eval/script_component.h"
 #include "text/text.h"
 
 namespace tavrel::app::win32 {
 
-class MainWindow : private ResultBox {
+class MainWindow : private core::ResultBox {
  public:
   // Registers the window classes; returns false when that fails. Once per process, before the
   // first window.
@@ -28,7 +28,7 @@ class MainWindow : private ResultBox {
   // Makes the window with all its controls, centred on the primary screen and not yet shown;
   // the layout rule has run once for its client area. The window keeps its computed result
   // lines in `results`, which must outlive it. window() is null when it could not be made.
-  MainWindow(HINSTANCE instance, ResultCache& results);
+  MainWindow(HINSTANCE instance, core::ResultCache& results);
   ~MainWindow() override;
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
@@ -59,7 +59,7 @@ class MainWindow : private ResultBox {
   void on_command(HWND control, WORD code);
 
   void create_controls();
-  HWND make_control(const wchar_t* window_class, const Control& control, DWORD style,
+  HWND make_control(const wchar_t* window_class, const window::Control& control, DWORD style,
                     DWORD extended_style, HWND parent, HFONT font);
   void apply_layout(int client_width, int client_height);
   HBRUSH control_colours(HDC dc, bool edit_box);
@@ -79,9 +79,9 @@ class MainWindow : private ResultBox {
   std::size_t result_line_start(std::size_t line) const;
 
   HINSTANCE m_instance;
-  ResultCache& m_results;
+  core::ResultCache& m_results;
   eval::ScriptComponent m_script;
-  std::unique_ptr<LiveRun> m_live;
+  std::unique_ptr<core::LiveRun> m_live;
 
   HWND m_window = nullptr;
   HWND m_link = nullptr;

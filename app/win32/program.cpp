@@ -5,10 +5,10 @@
 #include <cstddef>
 #include <utility>
 
-#include "app/program_memory.h"
-#include "app/result_cache.h"
-#include "app/shutdown.h"
+#include "app/core/result_cache.h"
 #include "app/win32/main_window.h"
+#include "app/window/program_memory.h"
+#include "app/window/shutdown.h"
 
 namespace tavrel::app::win32 {
 namespace {
@@ -41,8 +41,8 @@ void show_fatal_report(const char* report_utf8) {
 
 int run_program(HINSTANCE instance, const ProgramHooks& hooks) {
   // 1. The services: memory set aside for the fatal report, and the report's box.
-  reserve_memory_for_report();
-  set_fatal_reporter(hooks.reporter != nullptr ? hooks.reporter : &show_fatal_report);
+  window::reserve_memory_for_report();
+  core::set_fatal_reporter(hooks.reporter != nullptr ? hooks.reporter : &show_fatal_report);
 
   // 2. The floating-point defaults: every exception masked (1/0 gives an infinity), rounding to
   // nearest.
@@ -50,14 +50,14 @@ int run_program(HINSTANCE instance, const ProgramHooks& hooks) {
 
   // 3. The shutdown routine, which releases the result lines that the window keeps from one run
   // to the next, and stops showing fatal reports in a box.
-  ResultCache results;
-  ShutdownRoutine shutdown(results, hooks.after_shutdown);
+  core::ResultCache results;
+  window::ShutdownRoutine shutdown(results, hooks.after_shutdown);
 
   // 5. The main window; it has run the layout rule once when it is shown.
-  if (!MainWindow::register_classes(instance)) fatal_error(0, "载入启动窗口失败");
+  if (!MainWindow::register_classes(instance)) core::fatal_error(0, "载入启动窗口失败");
   {
     MainWindow window(instance, results);
-    if (window.window() == nullptr) fatal_error(0, "载入启动窗口失败");
+    if (window.window() == nullptr) core::fatal_error(0, "载入启动窗口失败");
     g_window = &window;
     ShowWindow(window.window(), SW_SHOWDEFAULT);
     UpdateWindow(window.window());

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/result_cache.h"
+#include "app/core/result_cache.h"
 #include "app/win32/code_page.h"
 #include "app/win32/main_window.h"
 #include "support/line_generator.h"
@@ -82,7 +82,7 @@ void type_at(const MainWindow& window, std::size_t place, wchar_t character,
 }
 
 void keystrokes(HINSTANCE instance, std::size_t lines) {
-  tavrel::app::ResultCache results;
+  tavrel::app::core::ResultCache results;
   MainWindow window(instance, results);
   ShowWindow(window.window(), SW_SHOW);
   pump();
@@ -111,7 +111,7 @@ void keystrokes(HINSTANCE instance, std::size_t lines) {
 
 // Fills the input box with a document of about `chars` characters in lines of 40.
 void document_size(HINSTANCE instance, std::size_t chars) {
-  tavrel::app::ResultCache results;
+  tavrel::app::core::ResultCache results;
   MainWindow window(instance, results);
   ShowWindow(window.window(), SW_SHOW);
   pump();

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/qt/code_page.h"
 
-#include "app/gbk_input.h"
+#include "app/filter/gbk_input.h"
 #include "support/qt/whole_text.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@ namespace {
 
 std::string stream_convert(std::string_view utf8, std::size_t chunk) {
   GbkCodec codec;
-  Utf8ToGbkStream stream(codec);
+  filter::Utf8ToGbkStream stream(codec);
   std::string out;
   for (std::size_t i = 0; i < utf8.size(); i += chunk) out += stream.convert(utf8.substr(i, chunk));
   return out + stream.finish();
@@ -91,9 +91,9 @@ TEST(Utf16ToGbkStream, AgreesWithTheCodecOnEveryBasicPlaneCharacterAndRandomUnit
   }
   units.push_back('7');  // an odd byte at the end
   GbkCodec codec;
-  GbkTable table(codec);
+  filter::GbkTable table(codec);
   for (std::size_t chunk : {std::size_t{1}, std::size_t{3}, units.size()}) {
-    Utf16ToGbkStream stream(table, false);
+    filter::Utf16ToGbkStream stream(table, false);
     std::string out;
     for (std::size_t i = 0; i < units.size(); i += chunk) {
       out += stream.convert(std::string_view(units).substr(i, chunk));

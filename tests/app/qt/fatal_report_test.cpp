@@ -6,12 +6,12 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "app/fatal_error.h"
+#include "app/core/fatal_error.h"
 #include "app/qt/fatal_report_box.h"
 #include "app/qt/main_window.h"
-#include "app/window_rules.h"
+#include "app/window/form.h"
 
-using tavrel::app::Box;
+using tavrel::app::core::Box;
 
 class FatalReportTest : public QObject {
   Q_OBJECT
@@ -28,7 +28,7 @@ void FatalReportTest::box_data() {
   QTest::addColumn<QString>("shown");  // the box breaks its lines at "\n"
 
   QTest::newRow("index_beyond_last")
-      << 1 << QByteArray(tavrel::app::kIndexBeyondLastMessage.data())
+      << 1 << QByteArray(tavrel::app::core::kIndexBeyondLastMessage.data())
       << QStringLiteral("运行时出错!\n\n错误代码：1\n\n错误信息：数组成员引用下标超出定义范围\n");
   QTest::newRow("memory_64_bytes")
       << 0 << QByteArray("分配 64 字节内存失败!")
@@ -43,7 +43,7 @@ void FatalReportTest::box() {
   QFETCH(QByteArray, message);
   QFETCH(QString, shown);
 
-  const std::string report = tavrel::app::fatal_report(code, message.toStdString());
+  const std::string report = tavrel::app::core::fatal_report(code, message.toStdString());
   const auto box = tavrel::app::qt::make_fatal_report_box(report.c_str());
   QCOMPARE(box->text(), shown);
   QCOMPARE(box->windowTitle(), QStringLiteral("错误"));
@@ -57,8 +57,10 @@ void FatalReportTest::eventsHeldWhileTheBoxIsOpen() {
   tavrel::app::qt::MainWindow window;
   window.show();
   QVERIFY(QTest::qWaitForWindowActive(&window));
-  QWidget* link = window.findChild<QWidget*>(QString::fromUtf8(tavrel::app::form::kLink.name));
-  QWidget* input = window.findChild<QWidget*>(QString::fromUtf8(tavrel::app::form::kInput.name));
+  QWidget* link =
+      window.findChild<QWidget*>(QString::fromUtf8(tavrel::app::window::form::kLink.name));
+  QWidget* input =
+      window.findChild<QWidget*>(QString::fromUtf8(tavrel::app::window::form::kInput.name));
   const auto box = tavrel::app::qt::make_fatal_report_box("运行时出错!\r\n\r\n");
 
   {

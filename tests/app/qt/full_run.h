@@ -5,20 +5,22 @@
 #include <QByteArray>
 #include <string_view>
 
-#include "app/run_calculation.h"
+#include "app/core/run_calculation.h"
 #include "eval/script_component.h"
 
 namespace tavrel::app::qt::testing {
 
 // The three boxes kept in memory: what the calculation run writes when no window is involved.
-class MemoryBoxes : public app::Boxes {
+class MemoryBoxes : public app::core::Boxes {
  public:
-  text::Text get_text(app::Box box) override { return text(box); }
-  void set_text(app::Box box, std::string_view t) override { text(box) = t; }
-  void append_text(app::Box box, std::string_view t) override { text(box) += t; }
+  text::Text get_text(app::core::Box box) override { return text(box); }
+  void set_text(app::core::Box box, std::string_view t) override { text(box) = t; }
+  void append_text(app::core::Box box, std::string_view t) override { text(box) += t; }
 
-  text::Text& text(app::Box box) {
-    return box == app::Box::input ? m_input : box == app::Box::result ? m_result : m_decimals;
+  text::Text& text(app::core::Box box) {
+    return box == app::core::Box::input    ? m_input
+           : box == app::core::Box::result ? m_result
+                                           : m_decimals;
   }
 
  private:
@@ -28,11 +30,11 @@ class MemoryBoxes : public app::Boxes {
 // Returns what run_calculation writes into the result box for these texts.
 inline QByteArray fullRunResult(std::string_view input, std::string_view decimals = "") {
   MemoryBoxes boxes;
-  boxes.set_text(app::Box::input, input);
-  boxes.set_text(app::Box::decimals, decimals);
+  boxes.set_text(app::core::Box::input, input);
+  boxes.set_text(app::core::Box::decimals, decimals);
   eval::ScriptComponent script;
-  app::run_calculation(boxes, script);
-  return QByteArray::fromStdString(boxes.get_text(app::Box::result));
+  app::core::run_calculation(boxes, script);
+  return QByteArray::fromStdString(boxes.get_text(app::core::Box::result));
 }
 
 }  // namespace tavrel::app::qt::testing

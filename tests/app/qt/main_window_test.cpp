@@ -17,27 +17,27 @@
 #include <QTest>
 #include <memory>
 
-#include "app/pictures.h"
+#include "app/core/run_calculation.h"
 #include "app/qt/box_text.h"
 #include "app/qt/edit_boxes.h"
 #include "app/qt/fonts.h"
 #include "app/qt/hyperlinker.h"
 #include "app/qt/main_window.h"
 #include "app/qt/picture_image.h"
-#include "app/run_calculation.h"
-#include "app/window_rules.h"
+#include "app/window/form.h"
+#include "app/window/pictures.h"
 #include "eval/script_component.h"
 #include "tests/app/qt/controls.h"
 #include "tests/app/qt/full_run.h"
 #include "tests/app/qt/typing.h"
 
-using tavrel::app::Box;
+using tavrel::app::core::Box;
 using tavrel::app::qt::Hyperlinker;
 using tavrel::app::qt::MainWindow;
 using tavrel::app::qt::PlainBox;
 using tavrel::app::qt::testing::fullRunResult;
 using tavrel::app::qt::testing::typeText;
-namespace form = tavrel::app::form;
+namespace form = tavrel::app::window::form;
 
 namespace {
 
@@ -224,7 +224,7 @@ void MainWindowTest::windowSettings() {
   QCOMPARE(m_window->palette().color(QPalette::Window),
            m_window->palette().color(QPalette::Button));
   QCOMPARE(m_window->windowIcon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32),
-           tavrel::app::qt::picture_image(tavrel::app::window_icon()));
+           tavrel::app::qt::picture_image(tavrel::app::window::window_icon()));
 
   // The input box has the focus at start; Tab runs input, copy, calculate, decimals, result.
   QCOMPARE(QApplication::focusWidget(), input());
@@ -281,15 +281,16 @@ void MainWindowTest::fonts() {
 }
 
 void MainWindowTest::pictures() {
-  for (const QImage& picture : {tavrel::app::qt::picture_image(tavrel::app::window_icon()),
-                                tavrel::app::qt::picture_image(tavrel::app::decimals_symbol())}) {
+  for (const QImage& picture :
+       {tavrel::app::qt::picture_image(tavrel::app::window::window_icon()),
+        tavrel::app::qt::picture_image(tavrel::app::window::decimals_symbol())}) {
     QCOMPARE(picture.size(), QSize(16, 16));
     QCOMPARE(picture.format(), QImage::Format_ARGB32);
     QCOMPARE(qAlpha(picture.pixel(0, 0)), 0);  // a transparent corner
   }
   const auto* symbol = control<QLabel>(form::kDecimalsSymbol.name);
   QCOMPARE(symbol->pixmap().toImage().convertToFormat(QImage::Format_ARGB32),
-           tavrel::app::qt::picture_image(tavrel::app::decimals_symbol()));
+           tavrel::app::qt::picture_image(tavrel::app::window::decimals_symbol()));
   QCOMPARE(symbol->alignment(), Qt::AlignLeft | Qt::AlignTop);
 }
 
@@ -513,7 +514,7 @@ void MainWindowTest::aboutLinkTwice() {
   QTest::mousePress(link, Qt::LeftButton);
   QTest::mouseRelease(link, Qt::LeftButton);
 
-  const std::string about(tavrel::app::kAboutText);
+  const std::string about(tavrel::app::window::kAboutText);
   const QByteArray expectedInput = QByteArray::fromStdString(about + about + "1+1");
   QCOMPARE(boxText(Box::input), expectedInput);
   QVERIFY(about.starts_with(" Tavrel v1.1\r\n"));
@@ -531,7 +532,7 @@ void MainWindowTest::aboutKeepsWhatGbkCannotHold() {
   // The former text stays as it was, characters GBK has no bytes for included.
   typeText(input(), QStringLiteral("1\u2603\U0001F600"));
   QTest::mousePress(control(form::kLink.name), Qt::LeftButton);
-  const QString about = tavrel::app::qt::box_text(tavrel::app::kAboutText);
+  const QString about = tavrel::app::qt::box_text(tavrel::app::window::kAboutText);
   QCOMPARE(input()->toPlainText(),
            QString(about).replace(QStringLiteral("\r\n"), QStringLiteral("\n")) +
                QStringLiteral("1\u2603\U0001F600"));

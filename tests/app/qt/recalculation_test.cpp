@@ -17,24 +17,24 @@
 #include <memory>
 #include <string>
 
+#include "app/core/result_cache.h"
+#include "app/core/run_calculation.h"
 #include "app/qt/box_text.h"
 #include "app/qt/edit_boxes.h"
 #include "app/qt/hyperlinker.h"
 #include "app/qt/main_window.h"
-#include "app/result_cache.h"
-#include "app/run_calculation.h"
-#include "app/window_rules.h"
+#include "app/window/form.h"
 #include "eval/script_component.h"
 #include "tests/app/qt/controls.h"
 #include "tests/app/qt/full_run.h"
 #include "tests/app/qt/typing.h"
 
-using tavrel::app::Box;
+using tavrel::app::core::Box;
 using tavrel::app::qt::MainWindow;
 using tavrel::app::qt::PlainBox;
 using tavrel::app::qt::testing::fullRunResult;
 using tavrel::app::qt::testing::typeText;
-namespace form = tavrel::app::form;
+namespace form = tavrel::app::window::form;
 
 namespace {
 
@@ -98,12 +98,12 @@ class RecalculationTest : public QObject {
   // selected, the end in view and nothing to undo.
   void checkResultBox(const QByteArray& text) const;
 
-  std::unique_ptr<tavrel::app::ResultCache> m_results;
+  std::unique_ptr<tavrel::app::core::ResultCache> m_results;
   std::unique_ptr<MainWindow> m_window;
 };
 
 void RecalculationTest::init() {
-  m_results = std::make_unique<tavrel::app::ResultCache>();
+  m_results = std::make_unique<tavrel::app::core::ResultCache>();
   m_window = std::make_unique<MainWindow>(*m_results);
   m_window->show();
   QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
@@ -175,7 +175,7 @@ void RecalculationTest::boxTextReadsAsGetText() {
   std::size_t at = 0;
   for (std::size_t first = 0; first < count; ++first) {
     for (std::size_t end = first + 1; end <= count; ++end) {
-      const tavrel::app::BlockText stretch = input()->readBlocks(first, end);
+      const tavrel::app::core::BlockText stretch = input()->readBlocks(first, end);
       QCOMPARE(stretch.pieces.size(), end - first);
       QVERIFY(whole.compare(at, stretch.bytes.size(), stretch.bytes) == 0);
       const std::size_t after = at + stretch.bytes.size();
@@ -271,7 +271,7 @@ void RecalculationTest::endsAsTheFullRunLeavesIt() {
   // The literal run through the box operations (emptying, then two appends per line) leaves the
   // box at the same place.
   tavrel::eval::ScriptComponent script;
-  tavrel::app::run_calculation(*m_window, script);
+  tavrel::app::core::run_calculation(*m_window, script);
   checkResultBox(expected());
   QCOMPARE(result()->verticalScrollBar()->value(), scrolled);
 }
@@ -351,7 +351,7 @@ void RecalculationTest::inputNeverChangesByARun() {
   QCOMPARE(boxText(Box::input), QByteArray("1+5\x80\r\n\xA3\xB2\xA1\xC1\xA3\xB3\r\n\r\n7/0\r\n"));
 
   pressAbout();
-  const std::string about(tavrel::app::kAboutText);
+  const std::string about(tavrel::app::window::kAboutText);
   QCOMPARE(boxText(Box::input),
            bytes(about + "1+5\x80\r\n\xA3\xB2\xA1\xC1\xA3\xB3\r\n\r\n7/0\r\n"));
   result()->setFocus();
@@ -443,7 +443,7 @@ void RecalculationTest::randomEdits() {
       done = redo ? "redo" : "undo";
     } else if (kind < 16) {
       pressAbout();
-      twin.insertAtStart(tavrel::app::qt::box_text(tavrel::app::kAboutText));
+      twin.insertAtStart(tavrel::app::qt::box_text(tavrel::app::window::kAboutText));
       done = "about";
     } else if (kind < 17) {
       QTest::mouseDClick(input()->viewport(), Qt::LeftButton);

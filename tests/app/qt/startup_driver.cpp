@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/fatal_error.h"
+#include "app/core/fatal_error.h"
 #include "app/qt/fatal_report_box.h"
 #include "app/qt/main_window.h"
 #include "app/qt/program.h"
@@ -71,7 +71,7 @@ void schedule_test_action(std::string_view action, tavrel::app::qt::MainWindow& 
     QTimer::singleShot(0, &window, [] { exhaust_memory(); });
   } else if (const auto fatal = tavrel::support::fatal_action(action)) {
     QTimer::singleShot(0, &window,
-                       [fatal] { tavrel::app::fatal_error(fatal->code, fatal->message); });
+                       [fatal] { tavrel::app::core::fatal_error(fatal->code, fatal->message); });
   }
 }
 

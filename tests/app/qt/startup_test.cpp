@@ -5,7 +5,7 @@
 #include <QProcessEnvironment>
 #include <QTest>
 
-#include "app/display.h"
+#include "app/window/display_check.h"
 
 namespace {
 
@@ -164,7 +164,7 @@ void StartupTest::displayAvailable() {
   QFETCH(QByteArray, wayland);
   QFETCH(bool, available);
   const auto value = [](const QByteArray& v) { return v == "-" ? nullptr : v.constData(); };
-  QCOMPARE(tavrel::app::display_available(value(platform), value(display), value(wayland)),
+  QCOMPARE(tavrel::app::window::display_available(value(platform), value(display), value(wayland)),
            available);
 }
 

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "app/win32/code_page.h"
+#include "app/win32/utf8.h"
 
 namespace tavrel::app::win32 {
 namespace {
@@ -21,19 +22,10 @@ enum class Form { utf8, gbk, utf16le };
 
 constexpr int kLines = 4000;
 
-std::string utf8_of(std::wstring_view s) {
-  if (s.empty()) return {};
-  const int size = static_cast<int>(s.size());
-  const int n = WideCharToMultiByte(CP_UTF8, 0, s.data(), size, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, s.data(), size, out.data(), n, nullptr, nullptr);
-  return out;
-}
-
 std::string encode(std::wstring_view text, Form form) {
   switch (form) {
     case Form::utf8:
-      return utf8_of(text);
+      return to_utf8(text);
     case Form::gbk:
       return to_gbk(text);
     case Form::utf16le:

@@ -12,18 +12,13 @@
 #include <thread>
 #include <vector>
 
+#include "app/win32/utf8.h"
+
 namespace {
 
-constexpr DWORD kTimeoutMs = 120000;
+using tavrel::app::win32::from_utf8;
 
-std::wstring wide_of(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  const int size = static_cast<int>(utf8.size());
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, out.data(), n);
-  return out;
-}
+constexpr DWORD kTimeoutMs = 120000;
 
 // Appends one argument to a command line, quoted as the C library's parser reads it back.
 void append_argument(std::wstring& line, const std::wstring& arg) {
@@ -50,7 +45,7 @@ void append_argument(std::wstring& line, const std::wstring& arg) {
 
 HANDLE open_inheritable(const std::string& path, bool write) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  return CreateFileW(wide_of(path).c_str(), write ? GENERIC_WRITE : GENERIC_READ,
+  return CreateFileW(from_utf8(path).c_str(), write ? GENERIC_WRITE : GENERIC_READ,
                      FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                      write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
@@ -78,7 +73,7 @@ bool run(const std::wstring& program, const std::vector<std::string>& fields,
 
   std::wstring line;
   append_argument(line, program);
-  for (std::size_t i = 2; i < fields.size(); ++i) append_argument(line, wide_of(fields[i]));
+  for (std::size_t i = 2; i < fields.size(); ++i) append_argument(line, from_utf8(fields[i]));
 
   HANDLE in = INVALID_HANDLE_VALUE, pipe_writer = nullptr;
   if (through_pipe) {
@@ -134,7 +129,7 @@ int main(int argc, char** argv) {
     std::fputs("usage: tavrel_cli_runner PROGRAM PLAN\n", stderr);
     return 2;
   }
-  const std::wstring program = wide_of(argv[1]);
+  const std::wstring program = from_utf8(argv[1]);
   const std::string plan = argv[2];
   const std::string dir = plan.substr(0, plan.find_last_of('/'));
   std::ifstream lines(plan);

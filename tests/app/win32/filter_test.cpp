@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The filter and the input conversions with code page 936, run under Wine.
-#include "app/filter.h"
+#include "app/filter/filter.h"
 
-#include "app/gbk_input.h"
+#include "app/filter/gbk_input.h"
 #include "app/win32/code_page.h"
-#include "tests/app/filter_cases.h"
+#include "tests/app/filter/filter_cases.h"
 
 #include <windows.h>
 
@@ -18,17 +18,17 @@ namespace {
 
 TEST(Filter, GivesTheSameLinesHoweverTheInputIsCut) {
   Cp936 code_page;
-  testing::expect_filter_rows(code_page);
+  filter::testing::expect_filter_rows(code_page);
 }
 
 TEST(Filter, ReadsEachInputInTheEncodingItNames) {
   Cp936 code_page;
-  testing::expect_each_input_on_its_own(code_page);
+  filter::testing::expect_each_input_on_its_own(code_page);
 }
 
 TEST(Filter, GivesOnWorkersWhatOneThreadGives) {
   Cp936 code_page;
-  testing::expect_workers_agree(code_page);
+  filter::testing::expect_workers_agree(code_page);
 }
 
 TEST(Cp936, EncodesKnownCharacters) {
@@ -73,14 +73,14 @@ TEST(Cp936, InputConversionsAgreeWithTheCodePageOnEveryBasicPlaneCharacter) {
   }
   const std::string expected = to_gbk(wide);
   Cp936 code_page;
-  Utf8ToGbkStream utf8(code_page);
+  filter::Utf8ToGbkStream utf8(code_page);
   const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr,
                                     0, nullptr, nullptr);
   std::string bytes(static_cast<std::size_t>(n), '\0');
   WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), bytes.data(), n,
                       nullptr, nullptr);
   EXPECT_EQ(utf8.convert(bytes) + utf8.finish(), expected);
-  Utf16ToGbkStream utf16(utf8.table(), false);
+  filter::Utf16ToGbkStream utf16(utf8.table(), false);
   const std::string_view units(reinterpret_cast<const char*>(wide.data()), wide.size() * 2);
   EXPECT_EQ(utf16.convert(units) + utf16.finish(), expected);
 }

@@ -20,7 +20,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/fatal_error.h"
+#include "app/core/fatal_error.h"
 #include "app/win32/main_window.h"
 #include "app/win32/program.h"
 #include "support/fatal_action.h"
@@ -106,7 +106,7 @@ void CALLBACK take_action(HWND window, UINT, UINT_PTR timer, DWORD) {
     // More than any address space holds.
     g_kept = ::operator new (std::size_t{1} << 62);
   } else if (const auto fatal = tavrel::support::fatal_action(action)) {
-    tavrel::app::fatal_error(fatal->code, fatal->message);
+    tavrel::app::core::fatal_error(fatal->code, fatal->message);
   }
 }
 
