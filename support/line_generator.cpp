@@ -5,22 +5,6 @@
 
 namespace tavrel::support::lines {
 
-std::uint64_t line_generator::next_random() {
-  // splitmix64: the same sequence on every platform and standard library.
-  std::uint64_t z = (m_state += 0x9E3779B97F4A7C15u);
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-  return z ^ (z >> 31);
-}
-
-std::uint64_t line_generator::below(std::uint64_t bound) {
-  return next_random() % bound;
-}
-
-std::string_view line_generator::pick(std::initializer_list<std::string_view> choices) {
-  return choices.begin()[below(choices.size())];
-}
-
 void line_generator::append_number(text::Text& line) {
   const bool full_width = below(3) == 0;
   const auto digit = [&] {
