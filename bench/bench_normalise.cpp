@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "formula/normalise_formula.h"
+#include "support/line_generator.h"
 #include "support/random_source.h"
 
 namespace {
@@ -20,20 +21,13 @@ using tavrel::text::Text;
 constexpr std::size_t kMegabyte = std::size_t{1} << 20;
 
 using tavrel::support::RandomSource;
+using tavrel::support::lines::append_digit;
 
 // Appends a number of one to five digits, half or full width, sometimes with a fraction.
 void append_number(RandomSource& random, Text& line) {
   const bool full_width = random.below(3) == 0;
   const auto digits = [&](std::uint64_t count) {
-    for (; count > 0; --count) {
-      const auto d = static_cast<char>(random.below(10));
-      if (full_width) {
-        line += '\xA3';
-        line += static_cast<char>(0xB0 + d);  // A3 B0..A3 B9: full-width digits
-      } else {
-        line += static_cast<char>('0' + d);
-      }
-    }
+    for (; count > 0; --count) append_digit(line, static_cast<int>(random.below(10)), full_width);
   };
   digits(1 + random.below(5));
   if (random.below(3) == 0) {

@@ -7,15 +7,7 @@ namespace tavrel::support::lines {
 
 void line_generator::append_number(text::Text& line) {
   const bool full_width = below(3) == 0;
-  const auto digit = [&] {
-    const auto d = static_cast<char>(below(10));
-    if (full_width) {
-      line += '\xA3';
-      line += static_cast<char>(0xB0 + d);  // A3 B0..A3 B9: full-width digits
-    } else {
-      line += static_cast<char>('0' + d);
-    }
-  };
+  const auto digit = [&] { append_digit(line, static_cast<int>(below(10)), full_width); };
   if (below(5) == 0) line += pick({"0", "00", "\xA3\xB0"});  // leading zeros
   for (std::uint64_t n = 1 + below(4); n > 0; --n) digit();
   if (below(3) == 0) {
@@ -88,6 +80,15 @@ text::Text line_generator::next() {
   for (std::uint64_t n = pieces; n > 0; --n) append_piece(line);
   if (below(40) == 0) line += static_cast<char>(0x81 + below(0x7E));  // a lone lead byte at the end
   return line;
+}
+
+void append_digit(text::Text& line, int d, bool full_width) {
+  if (full_width) {
+    line += '\xA3';
+    line += static_cast<char>(0xB0 + d);
+  } else {
+    line += static_cast<char>('0' + d);
+  }
 }
 
 namespace {

@@ -37,6 +37,9 @@ class line_generator {
   RandomSource m_random;
 };
 
+// Appends the digit of value d (0..9), in full width (A3 B0..A3 B9) or half width.
+void append_digit(text::Text& line, int d, bool full_width);
+
 // The symbols of the exhaustive checks: "0" "1" "." "+" "-" "*" "^" "(" ")" "a" and 繼 (C0 5E), a
 // two-byte character whose second byte is "^".
 inline constexpr std::array<std::string_view, 11> kSymbols = {"0", "1", ".", "+", "-",       "*",
