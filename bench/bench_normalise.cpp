@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "formula/normalise_formula.h"
+#include "support/line_generator.h"
+#include "support/random_source.h"
 
 namespace {
 
@@ -18,37 +20,14 @@ using tavrel::text::Text;
 
 constexpr std::size_t kMegabyte = std::size_t{1} << 20;
 
-// A small seeded generator (splitmix64), so that every run sees the same lines.
-class random_source {
- public:
-  explicit random_source(std::uint64_t seed) : state_(seed) {}
-  std::uint64_t below(std::uint64_t bound) {
-    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15u);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-    return (z ^ (z >> 31)) % bound;
-  }
-  std::string_view pick(std::initializer_list<std::string_view> choices) {
-    return choices.begin()[below(choices.size())];
-  }
-
- private:
-  std::uint64_t state_;
-};
+using tavrel::support::RandomSource;
+using tavrel::support::lines::append_digit;
 
 // Appends a number of one to five digits, half or full width, sometimes with a fraction.
-void append_number(random_source& random, Text& line) {
+void append_number(RandomSource& random, Text& line) {
   const bool full_width = random.below(3) == 0;
   const auto digits = [&](std::uint64_t count) {
-    for (; count > 0; --count) {
-      const auto d = static_cast<char>(random.below(10));
-      if (full_width) {
-        line += '\xA3';
-        line += static_cast<char>(0xB0 + d);  // A3 B0..A3 B9: full-width digits
-      } else {
-        line += static_cast<char>('0' + d);
-      }
-    }
+    for (; count > 0; --count) append_digit(line, static_cast<int>(random.below(10)), full_width);
   };
   digits(1 + random.below(5));
   if (random.below(3) == 0) {
@@ -59,7 +38,7 @@ void append_number(random_source& random, Text& line) {
 
 // Returns a line as users type or paste it: words, units and blanks around two to five numbers
 // joined by operators of either width, now and then in parentheses.
-Text typical_line(random_source& random) {
+Text typical_line(RandomSource& random) {
   Text line;
   // 苹果 共计 每个 总价 单价 and a blank or nothing
   line += random.pick({"\xC6\xBB\xB9\xFB", "\xB9\xB2\xBC\xC6\xA3\xBA", "\xC3\xBF\xB8\xF6",
@@ -84,7 +63,7 @@ Text typical_line(random_source& random) {
 }
 
 void BM_TypicalLines(benchmark::State& state) {
-  random_source random(2024);
+  RandomSource random(2024);
   std::vector<Text> corpus;
   std::size_t bytes = 0;
   for (int n = 0; n < 10'000; ++n) {
@@ -110,7 +89,7 @@ Text megabyte_of(std::string_view piece) {
 // Returns 1 MB of random formula characters.
 Text megabyte_of_formula_characters() {
   constexpr std::string_view kFormulaCharacters = "0123456789+-*/^().";
-  random_source random(7);
+  RandomSource random(7);
   Text line(kMegabyte, '0');
   for (char& c : line) c = kFormulaCharacters[random.below(kFormulaCharacters.size())];
   return line;

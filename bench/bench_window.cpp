@@ -24,11 +24,13 @@
 #include "app/qt/main_window.h"
 #include "app/window/form.h"
 #include "support/line_generator.h"
+#include "support/percentile.h"
 
 namespace {
 
 using tavrel::app::core::Box;
 using tavrel::app::qt::MainWindow;
+using tavrel::support::percentile;
 namespace form = tavrel::app::window::form;
 
 // Returns the milliseconds that `action` takes, with the events it leaves handled and the
@@ -41,13 +43,6 @@ double time_ms(QWidget& window, Action&& action) {
   QCoreApplication::processEvents();
   window.repaint();
   return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
-
-double percentile(std::vector<double> samples, double fraction) {
-  std::sort(samples.begin(), samples.end());
-  const auto at =
-      static_cast<std::size_t>(fraction * static_cast<double>(samples.size() - 1) + 0.5);
-  return samples[at];
 }
 
 // A window shown offscreen, with its cache, and a way to reach its boxes.

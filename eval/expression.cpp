@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "eval/non_finite.h"
+#include "eval/powers_of_ten.h"
 
 namespace tavrel::eval {
 namespace {
@@ -86,10 +87,13 @@ double octal_value(std::string_view digits) {
   return v;
 }
 
-// The powers of ten that are exact in a double and divide a numeral's digits.
-constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+// The most digits that an unsigned 64-bit integer and a double both hold exactly.
 constexpr std::size_t kExactDigits = 15;
+
+// Returns digits / 10^decimals: exact operands, so one correctly rounded operation.
+double exact_quotient(std::uint64_t digits, std::size_t decimals) {
+  return static_cast<double>(digits) / kExactPowersOfTen[decimals];
+}
 
 // Returns the value of a numeral of at most 15 digits and one point by the exact short path: the
 // digits as an integer (exact in a double) divided by an exact power of ten, one correctly
@@ -109,8 +113,8 @@ std::optional<double> short_decimal_value(std::string_view numeral) {
     ++count;
     decimals += decimals >= 0 ? 1 : 0;
   }
-  if (count > 15) return std::nullopt;
-  return static_cast<double>(digits) / kPowers[decimals > 0 ? decimals : 0];
+  if (count > static_cast<int>(kExactDigits)) return std::nullopt;
+  return exact_quotient(digits, decimals > 0 ? static_cast<std::size_t>(decimals) : 0);
 }
 
 // Returns the value of a decimal numeral ("5.", ".5", "0089" and "01.5" included), correctly
@@ -149,7 +153,8 @@ double read_numeral(const char*& p, const char* end) {
     digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
   const auto size = static_cast<std::size_t>(p - start);
   // As short_decimal_value reads it: the digits, exact, over an exact power of ten.
-  if (size - 1 <= kExactDigits) return static_cast<double>(digits) / kPowers[p - point - 1];
+  if (size - 1 <= kExactDigits)
+    return exact_quotient(digits, static_cast<std::size_t>(p - point - 1));
   return decimal_value({start, size});
 }
 

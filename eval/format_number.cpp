@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "eval/non_finite.h"
+#include "eval/powers_of_ten.h"
 
 namespace tavrel::eval {
 namespace {
@@ -30,21 +31,6 @@ constexpr std::size_t kMaxBytes = 199;
 
 // Below this count 10^-n is no longer a double and every finite number rounds to 0.
 constexpr std::int32_t kMinDecimals = -308;
-
-// Returns the double nearest to 10^k for k in 0..308. std::pow is off by one unit in the last
-// place for some k (10^23 among them), so the table is read from decimal text once.
-double power_of_ten(std::int32_t k) {
-  static const std::array<double, 309> table = [] {
-    std::array<double, 309> powers{};
-    for (std::size_t i = 0; i < powers.size(); ++i) {
-      std::array<char, 8> text{'1', 'e'};
-      char* end = std::to_chars(text.data() + 2, text.data() + text.size(), i).ptr;
-      std::from_chars(text.data(), end, powers[i]);
-    }
-    return powers;
-  }();
-  return table[static_cast<std::size_t>(k)];
-}
 
 // Returns the whole number nearest to scaled, halves and values short of a half by less than
 // the bias going up.
@@ -111,14 +97,6 @@ struct Decimal {
   }
 };
 
-// Returns the double nearest to 10^k for k in -10..12.
-double power_of_ten_at_most_13(int k) {
-  static constexpr std::array<double, 23> kPowers = {
-      1e-10, 1e-9, 1e-8, 1e-7, 1e-6, 1e-5, 1e-4, 1e-3, 1e-2, 1e-1, 1e0, 1e1,
-      1e2,   1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11, 1e12};
-  return kPowers[static_cast<std::size_t>(k + 10)];
-}
-
 // Writes the digits of a whole number below 10^13 as the 13 digits of its value: exact.
 Decimal whole_number_decimal(std::uint64_t v) {
   Decimal d;
@@ -130,11 +108,6 @@ Decimal whole_number_decimal(std::uint64_t v) {
   return d;
 }
 
-// The powers of ten that are exact in a double, 10^0 to 10^22.
-constexpr std::array<double, 23> kExactPowers = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                                 1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                                 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
 // The digits of m correctly rounded to 13, as the whole number D nearest to m × 10^p for the p
 // that gives D 13 digits. The rounded product serves: every half D + 0.5 is a double at these
 // sizes, and rounding keeps order, so the product lies on the same side of each half as the
@@ -145,10 +118,10 @@ std::optional<Decimal> scaled_decimal(double m) {
   // The decimal exponent of m, from its binary one: exact or one too small.
   const int binary = static_cast<int>(std::bit_cast<std::uint64_t>(m) >> 52) - 1023;
   int exponent = binary * 78913 >> 18;  // floor(binary × log10(2)), for |binary| < 1000
-  if (exponent + 1 < kSignificantDigits && m >= power_of_ten_at_most_13(exponent + 1)) ++exponent;
+  if (exponent + 1 < kSignificantDigits && m >= power_of_ten(exponent + 1)) ++exponent;
   const int p = kSignificantDigits - 1 - exponent;
-  if (p < 0 || p >= static_cast<int>(kExactPowers.size())) return std::nullopt;
-  const double power = kExactPowers[static_cast<std::size_t>(p)];
+  if (p < 0 || p > kLargestExactPower) return std::nullopt;
+  const double power = kExactPowersOfTen[static_cast<std::size_t>(p)];
   const double product = m * power;
   const double whole = std::round(product);
   if (std::fabs(product - whole) == 0.5) return std::nullopt;  // exact: both lie near 10^12

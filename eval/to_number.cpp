@@ -131,17 +131,6 @@ double read_number(std::string_view t) {
   return negative ? -magnitude : magnitude;
 }
 
-std::int32_t read_integer(std::string_view t) {
-  std::size_t i = skip_spaces(t, 0);
-  bool negative = false;
-  if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
-  std::uint32_t value = 0;
-  for (; i < t.size() && is_digit(t[i]); ++i)
-    value = value * 10u + static_cast<std::uint32_t>(t[i] - '0');
-  if (negative) value = 0u - value;
-  return static_cast<std::int32_t>(value);
-}
-
 }  // namespace
 
 double to_number(std::string_view t) {
@@ -151,7 +140,21 @@ double to_number(std::string_view t) {
 
 std::int32_t to_integer(std::string_view t) {
   text::Text folded;
-  return read_integer(folded_view(t, folded));
+  // Modulo 2^32 is the low half of the value modulo 2^64.
+  const auto wrapped = static_cast<std::uint64_t>(read_wrapping_integer(folded_view(t, folded)));
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(wrapped));
+}
+
+std::int64_t read_wrapping_integer(std::string_view t) {
+  std::size_t i = skip_spaces(t, 0);
+  bool negative = false;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
+  std::uint64_t value = 0;
+  for (; i < t.size() && is_digit(t[i]); ++i) {
+    value = value * 10 + static_cast<std::uint64_t>(t[i] - '0');
+  }
+  if (negative) value = 0 - value;
+  return static_cast<std::int64_t>(value);
 }
 
 }  // namespace tavrel::eval

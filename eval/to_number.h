@@ -14,4 +14,8 @@ double to_number(std::string_view t);
 // Returns the integer at the start of t (after folding and white space), wrapped modulo 2^32.
 std::int32_t to_integer(std::string_view t);
 
+// Returns the integer at the start of t as it stands, without folding: white space skipped, one
+// optional sign, then digits, wrapped modulo 2^64.
+std::int64_t read_wrapping_integer(std::string_view t);
+
 }  // namespace tavrel::eval

@@ -10,44 +10,9 @@
 #include <string_view>
 
 #include "app/core/live_run.h"
-#include "app/core/run_calculation.h"
+#include "support/memory_boxes.h"
 
 namespace {
-
-// A result box of CR LF lines in memory.
-class MemoryResultBox : public tavrel::app::core::ResultBox {
- public:
-  std::string text;
-
-  void replace_lines(std::size_t first, std::size_t end, std::string_view lines) override {
-    const std::size_t from = offset(first);
-    const std::size_t to = end == kToTheEnd ? text.size() : offset(end);
-    text.replace(from, to - from, lines);
-  }
-  void show_end() override {}
-
- private:
-  std::size_t offset(std::size_t line) const {
-    std::size_t at = 0;
-    for (std::size_t i = 0; i < line && at < text.size(); ++i) at = text.find("\r\n", at) + 2;
-    return at;
-  }
-};
-
-class MemoryBoxes : public tavrel::app::core::Boxes {
- public:
-  tavrel::text::Text input, result, decimals;
-  tavrel::text::Text get_text(tavrel::app::core::Box box) override { return slot(box); }
-  void set_text(tavrel::app::core::Box box, std::string_view t) override { slot(box) = t; }
-  void append_text(tavrel::app::core::Box box, std::string_view t) override { slot(box) += t; }
-
- private:
-  tavrel::text::Text& slot(tavrel::app::core::Box box) {
-    return box == tavrel::app::core::Box::input    ? input
-           : box == tavrel::app::core::Box::result ? result
-                                                   : decimals;
-  }
-};
 
 // Makes the bytes a text the input box can hold: no byte 0, and no lead byte without a second
 // byte, so that a line break is never taken into a character.
@@ -71,7 +36,7 @@ std::string as_box_text(std::string_view bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static tavrel::eval::ScriptComponent script;
-  MemoryResultBox box;
+  tavrel::support::MemoryResultBox box;
   tavrel::app::core::ResultCache cache(1 << 20);
   tavrel::app::core::LiveRun live(box, cache, script, 16);
   std::string text;
@@ -88,14 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     text.replace(at, removed, bytes.substr(i + 4, inserted));
     text = as_box_text(text);
     i += 4 + inserted;
-    if (bytes[i - 1] == '!') box.text += "typed";  // the result box edited by hand
+    if (bytes[i - 1] == '!') box.result += "typed";  // the result box edited by hand
     if (bytes[i - 1] == '!') live.note_result_change();
     live.run_text(text, count, bytes[i - 2] == '=');
-    MemoryBoxes boxes;
-    boxes.input = text;
-    boxes.decimals = std::string(count);
-    tavrel::app::core::run_calculation(boxes, script);
-    if (boxes.result != box.text) {
+    if (tavrel::support::full_run_result(text, count) != box.result) {
       std::fputs("the live run's result box differs from a run from scratch\n", stderr);
       std::abort();
     }

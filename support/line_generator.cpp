@@ -5,33 +5,9 @@
 
 namespace tavrel::support::lines {
 
-std::uint64_t line_generator::next_random() {
-  // splitmix64: the same sequence on every platform and standard library.
-  std::uint64_t z = (m_state += 0x9E3779B97F4A7C15u);
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-  return z ^ (z >> 31);
-}
-
-std::uint64_t line_generator::below(std::uint64_t bound) {
-  return next_random() % bound;
-}
-
-std::string_view line_generator::pick(std::initializer_list<std::string_view> choices) {
-  return choices.begin()[below(choices.size())];
-}
-
 void line_generator::append_number(text::Text& line) {
   const bool full_width = below(3) == 0;
-  const auto digit = [&] {
-    const auto d = static_cast<char>(below(10));
-    if (full_width) {
-      line += '\xA3';
-      line += static_cast<char>(0xB0 + d);  // A3 B0..A3 B9: full-width digits
-    } else {
-      line += static_cast<char>('0' + d);
-    }
-  };
+  const auto digit = [&] { append_digit(line, static_cast<int>(below(10)), full_width); };
   if (below(5) == 0) line += pick({"0", "00", "\xA3\xB0"});  // leading zeros
   for (std::uint64_t n = 1 + below(4); n > 0; --n) digit();
   if (below(3) == 0) {
@@ -104,6 +80,15 @@ text::Text line_generator::next() {
   for (std::uint64_t n = pieces; n > 0; --n) append_piece(line);
   if (below(40) == 0) line += static_cast<char>(0x81 + below(0x7E));  // a lone lead byte at the end
   return line;
+}
+
+void append_digit(text::Text& line, int d, bool full_width) {
+  if (full_width) {
+    line += '\xA3';
+    line += static_cast<char>(0xB0 + d);
+  } else {
+    line += static_cast<char>('0' + d);
+  }
 }
 
 namespace {

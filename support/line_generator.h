@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "support/random_source.h"
 #include "text/text.h"
 
 namespace tavrel::support::lines {
@@ -18,22 +19,26 @@ namespace tavrel::support::lines {
 // operators and points, unbalanced parentheses, Chinese words, blanks and tabs, stray bytes.
 class line_generator {
  public:
-  explicit line_generator(std::uint64_t seed) : m_state(seed) {}
+  explicit line_generator(std::uint64_t seed) : m_random(seed) {}
 
   // Returns the next line.
   text::Text next();
 
   // Returns the next number of 0..bound-1, for choices around the lines.
-  std::uint64_t below(std::uint64_t bound);
+  std::uint64_t below(std::uint64_t bound) { return m_random.below(bound); }
 
  private:
-  std::uint64_t next_random();
-  std::string_view pick(std::initializer_list<std::string_view> choices);
+  std::string_view pick(std::initializer_list<std::string_view> choices) {
+    return m_random.pick(choices);
+  }
   void append_number(text::Text& line);
   void append_piece(text::Text& line);
 
-  std::uint64_t m_state;
+  RandomSource m_random;
 };
+
+// Appends the digit of value d (0..9), in full width (A3 B0..A3 B9) or half width.
+void append_digit(text::Text& line, int d, bool full_width);
 
 // The symbols of the exhaustive checks: "0" "1" "." "+" "-" "*" "^" "(" ")" "a" and 繼 (C0 5E), a
 // two-byte character whose second byte is "^".

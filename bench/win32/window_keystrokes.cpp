@@ -20,10 +20,12 @@
 #include "app/win32/code_page.h"
 #include "app/win32/main_window.h"
 #include "support/line_generator.h"
+#include "support/percentile.h"
 
 namespace {
 
 using tavrel::app::win32::MainWindow;
+using tavrel::support::percentile;
 
 double now_ms() {
   static const double ticks_per_ms = [] {
@@ -34,13 +36,6 @@ double now_ms() {
   LARGE_INTEGER counter;
   QueryPerformanceCounter(&counter);
   return static_cast<double>(counter.QuadPart) / ticks_per_ms;
-}
-
-double percentile(std::vector<double> samples, double fraction) {
-  std::sort(samples.begin(), samples.end());
-  const auto at =
-      static_cast<std::size_t>(fraction * static_cast<double>(samples.size() - 1) + 0.5);
-  return samples[at];
 }
 
 void pump() {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -77,74 +78,48 @@ TEST(ScriptComponent, GivesTheValueTexts) {
       {"small", "1/10000000", "1e-07"},
   };
   ScriptComponent script;
-  EXPECT_TRUE(script.created());
   for (const text_row& row : rows) EXPECT_EQ(script.evaluate(row.expression), row.text) << row.name;
-}
-
-TEST(ScriptComponent, HasTheDefaultProperties) {
-  ScriptComponent script;
-  EXPECT_EQ(script.language(), "JScript");
-  EXPECT_EQ(script.time_out(), -1);
-  EXPECT_EQ(script.error_info(), "");
 }
 
 TEST(ScriptComponent, WithoutEngineEveryEvaluationIsEmpty) {
   ScriptComponent script(false);
-  EXPECT_FALSE(script.created());
-  // "脚本组件创建失败,请检查msscript.ocx是否注册!" in GBK
-  const std::string creation_failed =
-      "\xBD\xC5\xB1\xBE\xD7\xE9\xBC\xFE\xB4\xB4\xBD\xA8\xCA\xA7\xB0\xDC,"
-      "\xC7\xEB\xBC\xEC\xB2\xE9msscript.ocx\xCA\xC7\xB7\xF1\xD7\xA2\xB2\xE1!";
-  EXPECT_EQ(script.error_info(), creation_failed);
   for (const char* expression : {"1+2", "7/2", "", "()", "0/0"}) {
     EXPECT_EQ(script.evaluate(expression), "") << expression;
+    EXPECT_EQ(script.evaluate_number(expression), std::nullopt) << expression;
   }
-  EXPECT_EQ(script.error_info(), creation_failed);
-  EXPECT_EQ(script.language(), "JScript");
-  EXPECT_EQ(script.time_out(), -1);
 }
 
-TEST(ScriptComponent, DescribesTheLastFailure) {
+// The number is the one that to_number reads back from the text, and a failure (long, with
+// two-byte characters or a byte 0 in it) leaves nothing behind that changes a later answer.
+TEST(ScriptComponent, NumberAgreesWithTheTextWhateverCameBefore) {
+  std::string two_byte_failure = "(";
+  for (int i = 0; i < 200; ++i) two_byte_failure += "\xB0\xA1";
+  const std::string expressions[] = {
+      "(3+)",
+      "1+2",
+      std::string(1000, '(') + "1",
+      "7/2",
+      two_byte_failure,
+      "1/3",
+      std::string("1+\0"
+                  "2",
+                  4),
+      "0-1/0",
+      "1--2",
+      "0/0",
+      "0*-1",
+  };
   ScriptComponent script;
-  EXPECT_EQ(script.evaluate("(3+)"), "");
-  const std::string first = script.error_info();
-  EXPECT_EQ(first.rfind("Error: ", 0), 0u) << first;
-  EXPECT_TRUE(first.ends_with(", (3+); in line 1")) << first;
-  EXPECT_GT(first.size(), std::string("Error: , (3+); in line 1").size()) << "no description";
-
-  // A success leaves the description of the last failure.
-  EXPECT_EQ(script.evaluate("1+2"), "3");
-  EXPECT_EQ(script.error_info(), first);
-
-  EXPECT_EQ(script.evaluate("1--2"), "");
-  EXPECT_TRUE(script.error_info().ends_with(", 1--2; in line 1")) << script.error_info();
-}
-
-TEST(ScriptComponent, CutsTheDescriptionTo256Bytes) {
-  ScriptComponent script;
-  EXPECT_EQ(script.evaluate(std::string(1000, '(') + "1"), "");
-  EXPECT_EQ(script.error_info().size(), 256u);
-  EXPECT_EQ(script.error_info().rfind("Error: ", 0), 0u);
-
-  // A two-byte character (B0 A1) that would straddle the cut is left out whole.
-  for (std::size_t pad = 0; pad < 4; ++pad) {
-    std::string expression = std::string(pad, '(');
-    for (int i = 0; i < 200; ++i) expression += "\xB0\xA1";
-    EXPECT_EQ(script.evaluate(expression), "");
-    const std::string& info = script.error_info();
-    EXPECT_LE(info.size(), 256u);
-    EXPECT_GE(info.size(), 255u);
-    std::size_t i = info.find("\xB0\xA1");
-    ASSERT_NE(i, std::string::npos);
-    EXPECT_EQ((info.size() - i) % 2, 0u) << "pad " << pad << ": a lead byte stands alone";
+  for (const std::string& expression : expressions) {
+    const text::Text text = script.evaluate(expression);
+    const std::optional<double> number = script.evaluate_number(expression);
+    ScriptComponent fresh;
+    EXPECT_EQ(text, fresh.evaluate(expression)) << expression.substr(0, 20);
+    ASSERT_EQ(number.has_value(), !text.empty()) << expression.substr(0, 20);
+    if (number) {
+      EXPECT_TRUE(same_value(*number, to_number(text))) << text;
+    }
   }
-
-  // A byte 0 ends the source text there.
-  EXPECT_EQ(script.evaluate(std::string("1+\0"
-                                        "2",
-                                        4)),
-            "");
-  EXPECT_TRUE(script.error_info().ends_with(", 1+; in line 1")) << script.error_info();
 }
 
 TEST(EvaluateExpression, KeepsPrecedenceAndOrderOfEveryPair) {

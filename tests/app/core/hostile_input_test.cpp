@@ -12,6 +12,7 @@
 #include "eval/script_component.h"
 #include "eval/to_number.h"
 #include "formula/normalise_formula.h"
+#include "support/memory_boxes.h"
 
 namespace tavrel::app::core {
 namespace {
@@ -22,25 +23,6 @@ std::string repeated(std::string_view unit, std::size_t bytes) {
   while (out.size() < bytes) out.append(unit);
   return out;
 }
-
-// Boxes that keep only the texts, so that a million lines cost no log.
-class PlainBoxes : public Boxes {
- public:
-  text::Text input, result, decimals;
-  std::size_t appends = 0;
-
-  text::Text get_text(Box box) override { return text_of(box); }
-  void set_text(Box box, std::string_view t) override { text_of(box) = t; }
-  void append_text(Box box, std::string_view t) override {
-    ++appends;
-    text_of(box).append(t);
-  }
-
- private:
-  text::Text& text_of(Box box) {
-    return box == Box::input ? input : box == Box::result ? result : decimals;
-  }
-};
 
 constexpr std::size_t k16MB = std::size_t{16} << 20;
 
@@ -94,7 +76,7 @@ TEST(HostileInput, GiantRandomFormulaLine) {
 }
 
 TEST(HostileInput, MillionEmptyLines) {
-  PlainBoxes boxes;
+  support::MemoryBoxes boxes;
   for (int i = 0; i < 1000000; ++i) boxes.input += "\r\n";
   const text::Text before = boxes.input;
   eval::ScriptComponent script;
@@ -131,7 +113,7 @@ TEST(HostileInput, WildDecimalPlacesTexts) {
   };
   eval::ScriptComponent script;
   for (const decimals_row& row : rows) {
-    PlainBoxes boxes;
+    support::MemoryBoxes boxes;
     boxes.input = "1/4";
     boxes.decimals = row.decimals;
     run_calculation(boxes, script);

@@ -8,67 +8,13 @@
 #include <vector>
 
 #include "app/core/run_calculation.h"
-#include "tests/app/core/recording_boxes.h"
+#include "support/memory_boxes.h"
 
 namespace tavrel::app::core {
 namespace {
 
-// A fake front end: an input box of blocks (each may hold line breaks of its own, as CR LF) and
-// a result box of CR LF lines, counting what the live run reads and writes.
-class FakeWindow : public InputBlocks, public ResultBox {
- public:
-  std::vector<text::Text> blocks{text::Text()};
-  text::Text result;
-  std::size_t blocks_read = 0;
-  std::size_t lines_written = 0;
-  std::size_t writes = 0;
-  std::size_t shows = 0;
-
-  std::size_t block_count() override { return blocks.size(); }
-  BlockText read_blocks(std::size_t first, std::size_t end) override {
-    BlockText stretch;
-    for (std::size_t i = first; i < end; ++i) {
-      stretch.bytes.append(i > first ? "\r\n" : "").append(blocks[i]);
-      std::uint32_t breaks = 0;
-      for (std::size_t at = blocks[i].find("\r\n"); at != std::string::npos;
-           at = blocks[i].find("\r\n", at + 2)) {
-        ++breaks;
-      }
-      stretch.pieces.push_back(breaks + 1);
-    }
-    blocks_read += end - first;
-    return stretch;
-  }
-  void replace_lines(std::size_t first, std::size_t end, std::string_view lines) override {
-    const std::size_t from = offset_of_line(first);
-    const std::size_t to = end == kToTheEnd ? result.size() : offset_of_line(end);
-    result.replace(from, to - from, lines);
-    ++writes;
-    for (char c : lines) lines_written += c == '\n' ? 1 : 0;
-  }
-  void show_end() override { ++shows; }
-
-  text::Text input_text() const {
-    text::Text t;
-    for (std::size_t i = 0; i < blocks.size(); ++i) t.append(i ? "\r\n" : "").append(blocks[i]);
-    return t;
-  }
-
- private:
-  std::size_t offset_of_line(std::size_t line) const {
-    std::size_t at = 0;
-    for (std::size_t i = 0; i < line; ++i) at = result.find("\r\n", at) + 2;
-    return at;
-  }
-};
-
-// What a full run from scratch leaves in the result box.
-text::Text full_run(const text::Text& input, const text::Text& decimals) {
-  testing::RecordingBoxes boxes(input, decimals);
-  eval::ScriptComponent script;
-  run_calculation(boxes, script);
-  return boxes.result;
-}
+using support::full_run_result;
+using support::MemoryWindow;
 
 class LiveRunTest : public ::testing::Test {
  protected:
@@ -82,7 +28,7 @@ class LiveRunTest : public ::testing::Test {
     live.note_input_change(first, last, window.blocks.size());
   }
 
-  FakeWindow window;
+  MemoryWindow window;
   ResultCache cache;
   eval::ScriptComponent script;
   LiveRun live{window, cache, script, 64};
@@ -116,13 +62,13 @@ TEST_F(LiveRunTest, LinesFollowTheTextAsSplitLinesCutsIt) {
       {"lone_cr_and_lf_stay_inside", {"1\r2\n3"}, "123=123\r\n"},
   };
   for (const row& r : rows) {
-    FakeWindow w;
+    MemoryWindow w;
     ResultCache c;
     LiveRun run(w, c, script);
     w.blocks = r.blocks;
     run.run(w, "", false);
     EXPECT_EQ(w.result, r.result) << r.name;
-    EXPECT_EQ(w.result, full_run(w.input_text(), "")) << r.name;
+    EXPECT_EQ(w.result, full_run_result(w.input_text(), "")) << r.name;
   }
 }
 
@@ -139,7 +85,7 @@ TEST_F(LiveRunTest, KeystrokeReadsAndWritesOneLine) {
   EXPECT_EQ(window.writes, 1u);
   EXPECT_EQ(window.lines_written, 1u);
   EXPECT_EQ(cache.computed(), computed + 1);
-  EXPECT_EQ(window.result, full_run(window.input_text(), ""));
+  EXPECT_EQ(window.result, full_run_result(window.input_text(), ""));
 
   // An edit that gives the same result line writes nothing, yet the caret still goes to the end.
   window.blocks[500] = "1+ 12";
@@ -173,10 +119,10 @@ TEST_F(LiveRunTest, ResultBoxEditedByHandIsWrittenWhole) {
 
 TEST_F(LiveRunTest, OwnWritesAreNotHandEdits) {
   // A result box that reports every change, as the toolkit's does, also the run's own.
-  struct Reporting : FakeWindow {
+  struct Reporting : MemoryWindow {
     LiveRun* run = nullptr;
     void replace_lines(std::size_t first, std::size_t end, std::string_view lines) override {
-      FakeWindow::replace_lines(first, end, lines);
+      MemoryWindow::replace_lines(first, end, lines);
       run->note_result_change();
     }
   } w;
@@ -272,7 +218,7 @@ TEST_F(LiveRunTest, RandomEditsByBlocksEqualAFullRun) {
     if (window.blocks.size() > 60) edit_blocks(0, window.blocks.size() - 60, {});
     window.shows = 0;
     live.run(window, decimals, random() % 20 == 0);
-    ASSERT_EQ(window.result, full_run(window.input_text(), decimals)) << "step " << step;
+    ASSERT_EQ(window.result, full_run_result(window.input_text(), decimals)) << "step " << step;
     ASSERT_EQ(window.shows, 1u);
   }
 }
@@ -315,7 +261,7 @@ TEST_F(LiveRunTest, RandomEditsOfTheWholeTextEqualAFullRun) {
     const text::Text input = text_of();
     window.shows = 0;
     live.run_text(input, decimals, random() % 20 == 0);
-    ASSERT_EQ(window.result, full_run(input, decimals)) << "step " << step;
+    ASSERT_EQ(window.result, full_run_result(input, decimals)) << "step " << step;
     ASSERT_EQ(window.shows, 1u);
   }
 }
@@ -329,7 +275,7 @@ TEST_F(LiveRunTest, WholeTextKeystrokeWritesOneLine) {
   live.run_text(input, "", false);
   EXPECT_EQ(window.writes, 1u);
   EXPECT_EQ(window.lines_written, 1u);
-  EXPECT_EQ(window.result, full_run(input, ""));
+  EXPECT_EQ(window.result, full_run_result(input, ""));
 }
 
 }  // namespace

@@ -9,12 +9,12 @@
 
 #include "app/core/result_line.h"
 #include "eval/script_component.h"
-#include "tests/app/core/recording_boxes.h"
+#include "support/memory_boxes.h"
 
 namespace tavrel::app::core {
 namespace {
 
-using testing::RecordingBoxes;
+using support::MemoryBoxes;
 
 struct run_row {
   const char* name;
@@ -48,7 +48,7 @@ TEST(RunCalculation, WritesOneResultLinePerInputLine) {
        "", "0.5+(0-2.5)*3-4*(1+0.5)=-13\r\n"},
   };
   for (const run_row& row : rows) {
-    RecordingBoxes boxes(row.input, row.decimals, "left over from before");
+    MemoryBoxes boxes(row.input, row.decimals, "left over from before");
     eval::ScriptComponent script;
     run_calculation(boxes, script);
     EXPECT_EQ(boxes.result, row.result) << row.name;
@@ -57,7 +57,8 @@ TEST(RunCalculation, WritesOneResultLinePerInputLine) {
 }
 
 TEST(RunCalculation, MakesItsCallsInOrder) {
-  RecordingBoxes boxes("1+1\r\n2", "2");
+  MemoryBoxes boxes("1+1\r\n2", "2");
+  boxes.record = true;
   eval::ScriptComponent script;
   run_calculation(boxes, script);
   const std::vector<std::string> expected = {
@@ -71,7 +72,8 @@ TEST(RunCalculation, MakesItsCallsInOrder) {
 }
 
 TEST(RunCalculation, ReadsEmptyDecimalsOncePerLine) {
-  RecordingBoxes boxes("1\r\n2\r\n3");
+  MemoryBoxes boxes("1\r\n2\r\n3");
+  boxes.record = true;
   eval::ScriptComponent script;
   run_calculation(boxes, script);
   EXPECT_EQ(std::count(boxes.log.begin(), boxes.log.end(), "get decimals"), 3);
@@ -79,7 +81,8 @@ TEST(RunCalculation, ReadsEmptyDecimalsOncePerLine) {
 }
 
 TEST(RunCalculation, EmptiesTheResultBoxEvenWithoutLines) {
-  RecordingBoxes boxes("", "", "old");
+  MemoryBoxes boxes("", "", "old");
+  boxes.record = true;
   eval::ScriptComponent script;
   run_calculation(boxes, script);
   EXPECT_EQ(boxes.result, "");
@@ -88,7 +91,7 @@ TEST(RunCalculation, EmptiesTheResultBoxEvenWithoutLines) {
 }
 
 TEST(RunCalculation, WithoutEngineEveryLineIsZero) {
-  RecordingBoxes boxes("1+2\r\n3", "1");
+  MemoryBoxes boxes("1+2\r\n3", "1");
   eval::ScriptComponent script(false);
   run_calculation(boxes, script);
   EXPECT_EQ(boxes.result, "1+2=0.0\r\n3=0.0\r\n");
@@ -100,7 +103,7 @@ TEST(ResultLine, AgreesWithTheRun) {
   eval::ScriptComponent script;
   for (const char* line : lines) {
     for (const char* d : decimals) {
-      RecordingBoxes boxes(line, d);
+      MemoryBoxes boxes(line, d);
       run_calculation(boxes, script);
       const std::string expected = *line ? boxes.result : "";
       EXPECT_EQ(*line ? result_line(line, decimal_count(d), script) : "", expected)
