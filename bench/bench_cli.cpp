@@ -60,7 +60,7 @@ long write_corpus(const fs::path& lines_path, const fs::path& expressions_path,
   std::ofstream lines(lines_path, std::ios::binary);
   std::ofstream expressions(expressions_path, std::ios::binary);
   std::ofstream bc(bc_path, std::ios::binary);
-  tavrel::support::lines::line_generator generator(20261211);
+  tavrel::support::lines::LineGenerator generator(20261211);
   long bc_lines = 0;
   for (long i = 0; i < count; ++i) {
     const tavrel::text::Text line = generator.next();

@@ -76,7 +76,7 @@ struct Window {
 };
 
 tavrel::text::Text generated_lines(std::size_t count, std::uint64_t seed) {
-  tavrel::support::lines::line_generator generator(seed);
+  tavrel::support::lines::LineGenerator generator(seed);
   tavrel::text::Text text;
   for (std::size_t i = 0; i < count; ++i) text.append(generator.next()).append("\r\n");
   return text;
@@ -116,7 +116,7 @@ double keystroke_after_paste(Window& w) {
 }
 
 void paste_lines(std::size_t bytes) {
-  tavrel::support::lines::line_generator generator(7);
+  tavrel::support::lines::LineGenerator generator(7);
   tavrel::text::Text text;
   std::size_t lines = 0;
   while (text.size() < bytes) {

@@ -49,9 +49,9 @@ unsigned char class_of(char c) {
 using text::is_digit;
 
 // A buffer of bytes for one call: on the stack for a typical line, on the heap for a long one.
-class scratch {
+class Scratch {
  public:
-  explicit scratch(std::size_t size) {
+  explicit Scratch(std::size_t size) {
     if (size > m_stack.size()) m_heap = std::make_unique_for_overwrite<char[]>(size);
   }
   char* data() { return m_heap ? m_heap.get() : m_stack.data(); }
@@ -66,9 +66,9 @@ class scratch {
 // row of 256 forms for every lead byte that has one-byte forms and one row of zeros for all the
 // other lead bytes. A trail byte is looked up in the row of its lead byte, any other byte in the
 // first row. Built once from text::half_width_of, so the folding rules stay in the text layer.
-class fold_table {
+class FoldTable {
  public:
-  fold_table() {
+  FoldTable() {
     m_forms.resize(256);
     for (unsigned b = 0; b <= 0xFF; ++b) m_forms[b] = static_cast<char>(b);
     for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
@@ -112,7 +112,7 @@ constexpr std::array<unsigned char, 256> make_formula_flags() {
 constexpr auto kIsFormula = make_formula_flags();
 
 // The parentheses of the formula characters, and the first of them (0 when there is none).
-struct parenthesis_count {
+struct ParenthesisCount {
   std::size_t opening = 0;
   std::size_t closing = 0;
   char first = 0;
@@ -126,8 +126,8 @@ constexpr std::size_t kCountPadding = 16;
 
 // Returns the parentheses of t, sixteen characters at a time: the bytes up to the next multiple
 // of sixteen after t can be read, and are no parentheses.
-parenthesis_count count_parentheses(std::string_view t) {
-  parenthesis_count count;
+ParenthesisCount count_parentheses(std::string_view t) {
+  ParenthesisCount count;
   const __m128i opening = _mm_set1_epi8('(');
   const __m128i closing = _mm_set1_epi8(')');
   const __m128i zero = _mm_setzero_si128();
@@ -157,8 +157,8 @@ parenthesis_count count_parentheses(std::string_view t) {
 #else
 
 // Returns the parentheses of t.
-parenthesis_count count_parentheses(std::string_view t) {
-  parenthesis_count count;
+ParenthesisCount count_parentheses(std::string_view t) {
+  ParenthesisCount count;
   for (const char c : t) {
     if (count.first == 0 && (c == '(' || c == ')')) count.first = c;
     count.opening += c == '(' ? 1 : 0;
@@ -174,7 +174,7 @@ parenthesis_count count_parentheses(std::string_view t) {
 // counts by its one-byte form when it has one and otherwise goes whole; a lone lead byte at the
 // end goes; blanks are no formula characters.
 char* keep_formula_characters(std::string_view line, char* kept) {
-  static const fold_table folds;
+  static const FoldTable folds;
   const std::uint16_t* const rows = folds.rows();
   const char* const forms = folds.forms();
   unsigned row = 0;  // the row of the lead byte before, when this byte is its trail
@@ -190,7 +190,7 @@ char* keep_formula_characters(std::string_view line, char* kept) {
 }
 
 // The parentheses as stage 6 leaves them.
-struct parenthesis_balance {
+struct ParenthesisBalance {
   bool exchanged = false;  // the first ")" becomes "("
   std::size_t missing_opening = 0;
   std::size_t missing_closing = 0;
@@ -198,8 +198,8 @@ struct parenthesis_balance {
 
 // Returns what stage 6 does to parentheses: the first ")" becomes "(" when it comes first and
 // there is a "(" too; then the missing ones are added.
-parenthesis_balance balance_of(const parenthesis_count& count) {
-  parenthesis_balance b;
+ParenthesisBalance balance_of(const ParenthesisCount& count) {
+  ParenthesisBalance b;
   b.exchanged = count.first == ')' && count.opening > 0;
   const std::size_t turned = b.exchanged ? 1 : 0;
   const std::size_t opening = count.opening + turned;
@@ -212,12 +212,12 @@ parenthesis_balance balance_of(const parenthesis_count& count) {
 // Returns a length that the result cannot exceed: a byte of t gives at most itself and one byte
 // in front, a point at most "*0." (its "0" after a ")"), and the parentheses of stage 6 and the
 // "0" after a trailing operator one byte each, since nothing is put in front of them.
-std::size_t result_bound(std::size_t characters, const parenthesis_balance& b) {
+std::size_t result_bound(std::size_t characters, const ParenthesisBalance& b) {
   return 3 * characters + b.missing_opening + b.missing_closing + 1;
 }
 
 // What stages 7 to 11 do with a byte, given the class of the byte before.
-struct byte_action {
+struct ByteAction {
   char prefix = 0;  // a byte put in front, or 0
   bool keep = true;
 };
@@ -225,9 +225,9 @@ struct byte_action {
 // The class that stands for "no byte yet" as the byte before.
 constexpr unsigned kStart = kClassCount;
 
-constexpr std::array<std::array<byte_action, kClassCount>, kClassCount + 1> make_actions() {
-  std::array<std::array<byte_action, kClassCount>, kClassCount + 1> actions;
-  for (auto& row : actions) row.fill(byte_action{});
+constexpr std::array<std::array<ByteAction, kClassCount>, kClassCount + 1> make_actions() {
+  std::array<std::array<ByteAction, kClassCount>, kClassCount + 1> actions;
+  for (auto& row : actions) row.fill(ByteAction{});
   // Stage 7: "0" in front of a leading operator. Stage 9: "0" between "(" and an operator.
   // Stage 10: an operator after an operator goes.
   actions[kStart][kOperator].prefix = '0';
@@ -252,11 +252,11 @@ constexpr auto kActions = make_actions();
 // the text that stage 9 leaves; the byte before in the text of stage 6 serves both, since it
 // has the same class whenever the class matters: a "0" of stage 9 stands only before an
 // operator, and an operator that stage 10 drops follows the operator that it keeps.
-class operator_writer {
+class OperatorWriter {
  public:
-  explicit operator_writer(char* out) : m_begin(out), m_out(out) {}
+  explicit OperatorWriter(char* out) : m_begin(out), m_out(out) {}
   void put(char c, unsigned k) {
-    const byte_action action = kActions[m_before][k];
+    const ByteAction action = kActions[m_before][k];
     *m_out = action.prefix;
     m_out += action.prefix != 0 ? 1 : 0;
     *m_out = c;
@@ -284,8 +284,8 @@ class operator_writer {
 // byte before it is no digit (or there is none), and goes when the byte after it is neither a
 // digit nor "^" (or there is none); both neighbours are those of the text that stage 4 leaves,
 // where the byte after a kept point is the first byte after it that is no point.
-std::size_t write_result(std::string_view t, const parenthesis_balance& balance, char* out) {
-  operator_writer writer(out);
+std::size_t write_result(std::string_view t, const ParenthesisBalance& balance, char* out) {
+  OperatorWriter writer(out);
   for (std::size_t k = 0; k < balance.missing_opening; ++k) writer.put('(', kOpening);
   char before = 0;  // the last byte of the text of stage 4 so far
   if (t.front() == '.') {
@@ -326,13 +326,13 @@ std::size_t write_result(std::string_view t, const parenthesis_balance& balance,
 }  // namespace
 
 void append_normalised_formula(Text& out, std::string_view line) {
-  scratch stage1_space(line.size() + kCountPadding);
+  Scratch stage1_space(line.size() + kCountPadding);
   char* const stage1 = stage1_space.data();
   char* const kept_end = keep_formula_characters(line, stage1);
   std::fill_n(kept_end, kCountPadding, '\0');
   const std::string_view kept(stage1, static_cast<std::size_t>(kept_end - stage1));
   if (kept.empty()) return;
-  const parenthesis_balance balance = balance_of(count_parentheses(kept));
+  const ParenthesisBalance balance = balance_of(count_parentheses(kept));
   const std::size_t start = out.size();
   out.resize(start + result_bound(kept.size() + 1, balance));
   out.resize(start + write_result(kept, balance, out.data() + start));

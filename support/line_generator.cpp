@@ -5,7 +5,7 @@
 
 namespace tavrel::support::lines {
 
-void line_generator::append_number(text::Text& line) {
+void LineGenerator::append_number(text::Text& line) {
   const bool full_width = below(3) == 0;
   const auto digit = [&] { append_digit(line, static_cast<int>(below(10)), full_width); };
   if (below(5) == 0) line += pick({"0", "00", "\xA3\xB0"});  // leading zeros
@@ -16,7 +16,7 @@ void line_generator::append_number(text::Text& line) {
   }
 }
 
-void line_generator::append_piece(text::Text& line) {
+void LineGenerator::append_piece(text::Text& line) {
   switch (below(16)) {
     case 0:
     case 1:
@@ -74,7 +74,7 @@ void line_generator::append_piece(text::Text& line) {
   }
 }
 
-text::Text line_generator::next() {
+text::Text LineGenerator::next() {
   text::Text line;
   const std::uint64_t pieces = below(100) == 0 ? 40 + below(80) : below(20);
   for (std::uint64_t n = pieces; n > 0; --n) append_piece(line);

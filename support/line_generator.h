@@ -17,9 +17,9 @@ namespace tavrel::support::lines {
 // A seeded, platform-independent source of lines as users type or paste them: numbers in half
 // and full width with leading zeros, operators of both widths and ★☆×÷, points . ． 。, runs of
 // operators and points, unbalanced parentheses, Chinese words, blanks and tabs, stray bytes.
-class line_generator {
+class LineGenerator {
  public:
-  explicit line_generator(std::uint64_t seed) : m_random(seed) {}
+  explicit LineGenerator(std::uint64_t seed) : m_random(seed) {}
 
   // Returns the next line.
   text::Text next();

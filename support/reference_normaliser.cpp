@@ -18,7 +18,7 @@ constexpr std::string_view kOperators[] = {"+", "-", "*", "/", "^"};
 constexpr std::string_view kDigits[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
 
 // The three texts of one call; they live only as long as the call.
-struct normaliser_texts {
+struct NormaliserTexts {
   Text working;
   Text marker;
   Text suffix;
@@ -52,14 +52,14 @@ bool operator_at(std::string_view t, std::int32_t p) {
 }
 
 // Stage 0: folds full-width forms and removes the blanks.
-void fold(normaliser_texts& t, std::string_view line) {
+void fold(NormaliserTexts& t, std::string_view line) {
   t.working = text::remove_blanks(text::to_half_width(line));
   t.marker = t.working;
 }
 
 // Stage 1: keeps the formula characters. The scan moves by characters, so a two-byte character
 // that stage 0 left goes as a whole (issue 3): its second byte never survives as "^".
-void keep_formula_characters(normaliser_texts& t) {
+void keep_formula_characters(NormaliserTexts& t) {
   std::int32_t d = 0;
   const std::int32_t n = text::length(t.working);
   for (std::int32_t i = 1; i <= n;) {
@@ -74,7 +74,7 @@ void keep_formula_characters(normaliser_texts& t) {
 }
 
 // Stage 2: "0" before a leading point, then one trailing point removed.
-void point_at_either_end(normaliser_texts& t) {
+void point_at_either_end(NormaliserTexts& t) {
   if (text::compare(text::left(t.working, 1), ".") == 0) t.working = text::concat("0", t.working);
   if (text::compare(text::right(t.working, 1), ".") == 0) {
     t.working = text::replace_at(t.working, text::length(t.working), 1);
@@ -83,7 +83,7 @@ void point_at_either_end(normaliser_texts& t) {
 }
 
 // Stage 3: "#" in the marker text for every parenthesis and operator, and one at either end.
-void mark_number_boundaries(normaliser_texts& t) {
+void mark_number_boundaries(NormaliserTexts& t) {
   const std::int32_t n = text::length(t.working);
   for (std::int32_t i = 1; i <= n; ++i) {
     if (in_set(kNumberBoundaries, t.working, i)) t.marker = text::replace_at(t.marker, i, 1, "#");
@@ -93,7 +93,7 @@ void mark_number_boundaries(normaliser_texts& t) {
 
 // Stage 4: after every mark, scans the suffix up to the next mark and deletes every point but
 // the first from the working text.
-void one_point_per_number(normaliser_texts& t) {
+void one_point_per_number(NormaliserTexts& t) {
   std::int32_t d = 0;
   const std::int32_t n = text::length(t.marker);
   for (std::int32_t i = 1; i <= n; ++i) {
@@ -117,7 +117,7 @@ void one_point_per_number(normaliser_texts& t) {
 
 // Stage 5: scans the working text unchanged and edits the marker text: "0." for a point after
 // a boundary (or at the start), and the point deleted before a boundary (or at the end).
-void repair_points(normaliser_texts& t) {
+void repair_points(NormaliserTexts& t) {
   std::int32_t s = 0;
   const std::int32_t n = text::length(t.working);
   for (std::int32_t i = 1; i <= n; ++i) {
@@ -135,7 +135,7 @@ void repair_points(normaliser_texts& t) {
 }
 
 // Stage 6: one exchange of a leading ")" for "(", then the missing parentheses added.
-void balance_parentheses(normaliser_texts& t) {
+void balance_parentheses(NormaliserTexts& t) {
   const std::int32_t first_open = text::find(t.working, "(");
   const std::int32_t first_close = text::find(t.working, ")");
   if (first_open != -1 || first_close != -1) {
@@ -156,7 +156,7 @@ void balance_parentheses(normaliser_texts& t) {
 }
 
 // Stage 7: "#" in the marker text for every operator.
-void mark_operators(normaliser_texts& t) {
+void mark_operators(NormaliserTexts& t) {
   const std::int32_t n = text::length(t.working);
   for (std::int32_t i = 1; i <= n; ++i) {
     if (operator_at(t.working, i)) t.marker = text::replace_at(t.marker, i, 1, "#");
@@ -164,7 +164,7 @@ void mark_operators(normaliser_texts& t) {
 }
 
 // Stage 8: "0" in front of a leading operator and after a trailing one, in both texts.
-void operator_at_either_end(normaliser_texts& t) {
+void operator_at_either_end(NormaliserTexts& t) {
   if (text::find(t.marker, "#") == 1) {
     t.working = text::concat("0", t.working);
     t.marker = text::concat("0", t.marker);
@@ -176,7 +176,7 @@ void operator_at_either_end(normaliser_texts& t) {
 }
 
 // Stage 9: "0" between "(" and an operator, in both texts.
-void operator_after_opening(normaliser_texts& t) {
+void operator_after_opening(NormaliserTexts& t) {
   for (std::string_view op : kOperators) {
     t.working = text::replace_all(t.working, text::concat("(", op), text::concat("(0", op));
   }
@@ -184,7 +184,7 @@ void operator_after_opening(normaliser_texts& t) {
 }
 
 // Stage 10: deletes the second of the first two adjacent marks until no two stand together.
-void runs_of_operators(normaliser_texts& t) {
+void runs_of_operators(NormaliserTexts& t) {
   std::int32_t changes = 0;
   do {
     changes = 0;
@@ -203,7 +203,7 @@ void runs_of_operators(normaliser_texts& t) {
 
 // Stage 11: inserts "*" at the first parenthesis that touches a digit or the other parenthesis,
 // and scans again until nothing changes.
-void implicit_multiplication(normaliser_texts& t) {
+void implicit_multiplication(NormaliserTexts& t) {
   int changed = 0;
   do {
     changed = 0;
@@ -225,7 +225,7 @@ void implicit_multiplication(normaliser_texts& t) {
 }
 
 // Stages 1 to 11, in the order they run.
-constexpr void (*kStagesAfterFold[])(normaliser_texts&) = {
+constexpr void (*kStagesAfterFold[])(NormaliserTexts&) = {
     keep_formula_characters, point_at_either_end, mark_number_boundaries,  one_point_per_number,
     repair_points,           balance_parentheses, mark_operators,          operator_at_either_end,
     operator_after_opening,  runs_of_operators,   implicit_multiplication,
@@ -233,9 +233,9 @@ constexpr void (*kStagesAfterFold[])(normaliser_texts&) = {
 
 }  // namespace
 
-std::array<stage_texts, 12> normalise_formula_stages(std::string_view line) {
-  normaliser_texts t;
-  std::array<stage_texts, 12> after;
+std::array<StageTexts, 12> normalise_formula_stages(std::string_view line) {
+  NormaliserTexts t;
+  std::array<StageTexts, 12> after;
   fold(t, line);
   after[0] = {t.working, t.marker};
   std::size_t stage = 1;
@@ -247,7 +247,7 @@ std::array<stage_texts, 12> normalise_formula_stages(std::string_view line) {
 }
 
 Text normalise_formula_reference(std::string_view line) {
-  normaliser_texts t;
+  NormaliserTexts t;
   fold(t, line);
   for (auto run_stage : kStagesAfterFold) run_stage(t);
   return t.working;

@@ -11,13 +11,13 @@
 namespace tavrel::support::reference {
 
 // The working text and the marker text as one stage leaves them.
-struct stage_texts {
+struct StageTexts {
   text::Text working;
   text::Text marker;
 };
 
 // Returns the working and marker texts after each of the stages 0 to 11, in order.
-std::array<stage_texts, 12> normalise_formula_stages(std::string_view line);
+std::array<StageTexts, 12> normalise_formula_stages(std::string_view line);
 
 // Returns the expression that the line normalises to, computed stage by stage.
 text::Text normalise_formula_reference(std::string_view line);

@@ -52,7 +52,7 @@ void paint(HWND window) {
 
 // Returns `lines` generated lines joined by CR LF, and where each line begins.
 std::wstring document(std::size_t lines, std::vector<std::size_t>& starts) {
-  tavrel::support::lines::line_generator generator(lines);
+  tavrel::support::lines::LineGenerator generator(lines);
   std::wstring text;
   for (std::size_t i = 0; i < lines; ++i) {
     starts.push_back(text.size());

@@ -37,7 +37,7 @@ class disagreements {
 
 TEST(Differential, GeneratedLines) {
   for (std::uint64_t seed : {1u, 2u}) {
-    support::lines::line_generator generator(seed);
+    support::lines::LineGenerator generator(seed);
     disagreements differ;
     for (int n = 0; n < 60'000; ++n) differ.check(generator.next());
     EXPECT_EQ(differ.count(), 0u) << "seed " << seed;

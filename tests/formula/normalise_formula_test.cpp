@@ -166,7 +166,7 @@ TEST_P(EveryNormaliser, ResultDependsOnTheLineAlone) {
   std::vector<Text> lines = {"",          "abc",        "((3",       ")(",
                              "1.2.3.4.5", "+-*/^+-*/^", "(1)(2)(3)", std::string(kWorkedExample),
                              "2\xC0^3",   ".5.5",       "3+4)"};
-  support::lines::line_generator generator(3);
+  support::lines::LineGenerator generator(3);
   for (int n = 0; n < 40; ++n) lines.push_back(generator.next());
   std::vector<Text> alone;
   for (const Text& line : lines) alone.push_back(normalise(line));
@@ -264,7 +264,7 @@ std::string broken_rule(std::string_view r) {
 }
 
 TEST(NormaliseFormula, GeneratedLinesHaveTheOutputForm) {
-  support::lines::line_generator generator(11);
+  support::lines::LineGenerator generator(11);
   for (int n = 0; n < 100'000; ++n) {
     const Text line = generator.next();
     const Text result = normalise_formula(line);

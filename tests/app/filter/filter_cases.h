@@ -106,7 +106,7 @@ inline void expect_filter_rows(core::CodePage& code_page) {
 // bytes (lone lead bytes and all) or, for UTF-8, with each two-byte character turned into one of
 // a few UTF-8 characters and each other byte of 80 or above left to be malformed.
 inline std::string generated_input(Encoding encoding, std::size_t lines) {
-  support::lines::line_generator generator(12);
+  support::lines::LineGenerator generator(12);
   const char* const breaks[] = {"\n", "\r\n", "\r\r\n", "\n\n", "\r\n\n"};
   // １ 苹 € 。 ． é 一 丁
   const char* const characters[] = {"\xEF\xBC\x91", "\xE8\x8B\xB9", "\xE2\x82\xAC", "\xE3\x80\x82",

@@ -31,7 +31,7 @@ struct Piece {
 // Returns a mix of lines and of bytes in both encodings, each holding seeded free-text lines
 // with every line break the line split knows: LF, CR LF, a CR inside a line, empty lines.
 std::vector<Piece> mixed_pieces(std::size_t count) {
-  support::lines::line_generator generator(15);
+  support::lines::LineGenerator generator(15);
   const char* const breaks[] = {"\n", "\r\n", "\r\r\n", "\n\n"};
   std::vector<Piece> pieces;
   for (std::size_t i = 0; i < count; ++i) {
