@@ -1,0 +1,148 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: MIT
+"""Reads the Tavrel window through AT-SPI as a screen reader does, and checks what it reads.
+
+Usage: screen_reader.py <places>, where <places> holds the form's control places as
+tavrel_form_places prints them. Each control is found by where it lies in the window, then its
+role and name are checked; text typed into the input box through xdotool must come out in the
+result box. Every wait polls with a timeout. Exits 0 when everything reads as it should.
+"""
+import subprocess
+import sys
+import time
+
+import pyatspi
+
+TIMEOUT = 30.0
+
+# What each control of the form reads as: its role, and its name (None: not checked).
+EXPECTED = {
+    "input": ("text", None),
+    "result": ("text", None),
+    "decimals": ("text", None),
+    "calculate": ("push button", "计算"),
+    "copy": ("push button", "复制结果"),
+    "heading": ("label", "计算文本中的数学算式（每行）"),
+    "decimals_caption": ("label", "保留小数:"),
+    "link": ("label", "关于"),
+}
+
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+        print("FAIL:", message, file=sys.stderr)
+
+
+def poll(read, what):
+    """Returns the first true value of read(), asked again until the timeout ends."""
+    deadline = time.monotonic() + TIMEOUT
+    while True:
+        try:
+            value = read()
+        except Exception:  # the object may not be there yet, or be going away
+            value = None
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise SystemExit("timed out waiting for " + what)
+        time.sleep(0.1)
+
+
+def find_application():
+    for application in pyatspi.Registry.getDesktop(0):
+        if application is not None and application.name == "tavrel":
+            return application
+    return None
+
+
+def find_frame(application):
+    for child in application:
+        if child.getRoleName() == "filler" and child.name == "Tavrel" or child.getRole() == pyatspi.ROLE_FRAME:
+            return child
+    return None
+
+
+def read_places(path):
+    places = {}
+    with open(path, encoding="utf-8") as lines:
+        for line in lines:
+            key, left, top, width, height = line.split()
+            places[key] = (int(left), int(top), int(width), int(height))
+    return places
+
+
+def descendants(node):
+    for child in node:
+        if child is None:
+            continue
+        yield child
+        yield from descendants(child)
+
+
+def controls_by_place(frame):
+    """Returns every object below the frame by its top-left corner in the window."""
+    origin = frame.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    found = {}
+    for node in descendants(frame):
+        try:
+            extents = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        except NotImplementedError:
+            continue
+        found.setdefault((extents.x - origin.x, extents.y - origin.y), []).append(node)
+    return found
+
+
+def control_at(found, place, role):
+    for node in found.get(place[:2], []):
+        if node.getRoleName() == role:
+            return node
+    return None
+
+
+def text_of(node):
+    text = node.queryText()
+    return text.getText(0, text.characterCount)
+
+
+def xdotool(*arguments):
+    subprocess.run(["xdotool", *arguments], check=True, timeout=TIMEOUT)
+
+
+def main():
+    places = read_places(sys.argv[1])
+    application = poll(find_application, "the application tavrel on the accessibility bus")
+    frame = poll(lambda: find_frame(application), "the window Tavrel")
+    # The controls are there once the last one made reads with its place.
+    found = poll(lambda: (lambda f: f if control_at(f, places["input"], "text") else None)(
+        controls_by_place(frame)), "the input box")
+
+    controls = {}
+    for key, (role, name) in EXPECTED.items():
+        node = control_at(found, places[key], role)
+        check(node is not None, f"{key}: no {role} at {places[key][:2]}")
+        if node is None:
+            continue
+        controls[key] = node
+        if name is not None:
+            check(node.name == name, f"{key}: named {node.name!r}, not {name!r}")
+
+    # Typing into the input box, as a user does: a click on it, then the keys.
+    window = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^Tavrel$"],
+                            check=True, capture_output=True, text=True, timeout=TIMEOUT).stdout.split()[0]
+    left, top, width, height = places["input"]
+    xdotool("mousemove", "--window", window, str(left + width // 2), str(top + height // 2), "click", "1")
+    xdotool("type", "--delay", "40", "3 apples + 4")
+    if "result" in controls:
+        try:
+            poll(lambda: text_of(controls["result"]) == "3+4=7\n", "the result 3+4=7")
+        except SystemExit:
+            check(False, f"the result box reads {text_of(controls['result'])!r}, not '3+4=7\\n'")
+
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
