@@ -18,9 +18,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: the factor must lie between 1 and 64\n", argv[0]);
     return 2;
   }
-  const QImage icon = tavrel::app::qt::picture_image(tavrel::app::window::window_icon());
-  const QImage enlarged = icon.scaled(icon.size() * factor, Qt::IgnoreAspectRatio,
-                                      Qt::FastTransformation);  // keeps the pixels sharp
+  const QImage enlarged =
+      tavrel::app::qt::picture_image(tavrel::app::window::window_icon(), factor);
   if (!enlarged.save(QString::fromLocal8Bit(argv[1]), "PNG")) {
     std::fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[1]);
     return 1;

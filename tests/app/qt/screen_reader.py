@@ -4,8 +4,10 @@
 
 Usage: screen_reader.py <places>, where <places> holds the form's control places as
 tavrel_form_places prints them. Each control is found by where it lies in the window, then its
-role and name are checked; text typed into the input box through xdotool must come out in the
-result box. Every wait polls with a timeout. Exits 0 when everything reads as it should.
+role and name are checked, the decimal places box's caption as its label, and that no picture is
+read; text typed into the input box through xdotool must come out in the result box, and the
+link's action must put the about text in front of the input as one undo step. Every wait polls
+with a timeout. Exits 0 when everything reads as it should.
 """
 import subprocess
 import sys
@@ -15,16 +17,18 @@ import pyatspi
 
 TIMEOUT = 30.0
 
-# What each control of the form reads as: its role, and its name (None: not checked).
+# What each control of the form reads as: its role and its name. The decimal places panel is a
+# picture that holds controls: a container without a name.
 EXPECTED = {
-    "input": ("text", None),
-    "result": ("text", None),
-    "decimals": ("text", None),
+    "input": ("text", "输入文本"),
+    "result": ("text", "计算结果"),
+    "decimals": ("text", "保留小数:"),
     "calculate": ("push button", "计算"),
     "copy": ("push button", "复制结果"),
     "heading": ("label", "计算文本中的数学算式（每行）"),
     "decimals_caption": ("label", "保留小数:"),
-    "link": ("label", "关于"),
+    "link": ("link", "关于"),
+    "decimals_panel": ("filler", ""),
 }
 
 failures = []
@@ -111,6 +115,43 @@ def xdotool(*arguments):
     subprocess.run(["xdotool", *arguments], check=True, timeout=TIMEOUT)
 
 
+def check_labels_and_pictures(frame, controls):
+    """The decimal places box is labelled by its caption; no picture is read."""
+    if "decimals" in controls and "decimals_caption" in controls:
+        labels = [relation.getTarget(i)
+                  for relation in controls["decimals"].getRelationSet()
+                  if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY
+                  for i in range(relation.getNTargets())]
+        check(controls["decimals_caption"] in labels,
+              f"decimals: labelled by {[label.name for label in labels]}, not by its caption")
+    images = [node for node in descendants(frame) if node.getRole() == pyatspi.ROLE_IMAGE]
+    check(not images, f"{len(images)} pictures are read, though they are decorative")
+
+
+def check_link_action(link, input_box):
+    """The link's one action, as the mouse press does, puts the about text in front of the
+    input; Ctrl+Z takes it away again in one step."""
+    action = link.queryAction()
+    names = [action.getName(i) for i in range(action.nActions)]
+    check(names == ["Press"], f"link: actions {names}, not ['Press']")
+    if "Press" not in names:
+        return
+    before = text_of(input_box)
+    action.doAction(names.index("Press"))
+    about_end = "Thanks to the Tavrel authors for the formula module\n"
+    try:
+        poll(lambda: text_of(input_box).endswith(about_end + before), "the about text")
+    except SystemExit:
+        check(False, f"after the link's action the input reads {text_of(input_box)!r}")
+        return
+    check(text_of(input_box).startswith(" Tavrel v"), "the about text does not open the input")
+    xdotool("key", "ctrl+z")
+    try:
+        poll(lambda: text_of(input_box) == before, "the input as before the about text")
+    except SystemExit:
+        check(False, f"after one undo the input reads {text_of(input_box)!r}, not {before!r}")
+
+
 def main():
     places = read_places(sys.argv[1])
     application = poll(find_application, "the application tavrel on the accessibility bus")
@@ -141,6 +182,9 @@ def main():
         except SystemExit:
             check(False, f"the result box reads {text_of(controls['result'])!r}, not '3+4=7\\n'")
 
+    check_labels_and_pictures(frame, controls)
+    if "link" in controls and "input" in controls:
+        check_link_action(controls["link"], controls["input"])
     return 1 if failures else 0
 
 
