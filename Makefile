@@ -21,7 +21,7 @@ PACKAGES := cmake ninja-build g++ make pkg-config \
             xvfb xauth xdotool xclip \
             g++-mingw-w64-x86-64-posix wine64 googletest zip \
             dpkg-dev lintian desktop-file-utils appstream \
-            dbus at-spi2-core python3-pyatspi qt6-translations-l10n libx11-dev
+            dbus at-spi2-core python3-pyatspi qt6-translations-l10n libx11-dev libpng-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

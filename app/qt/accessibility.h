@@ -4,9 +4,9 @@
 
 namespace tavrel::app::qt {
 
-// Installs, once for the process, the accessibility of the about link (a link named by its
-// caption, whose press action does what a mouse press does) and of the decimal places panel
-// (a container without a name, which leaves its picture out: the pictures are decorative).
+// Installs the accessibility of the about link (a link named by its caption, whose press action
+// does what a mouse press does) and of the picture boxes (decorative: containers without a
+// name). Installing it again changes nothing.
 void install_form_accessibility();
 
 }  // namespace tavrel::app::qt

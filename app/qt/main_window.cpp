@@ -23,7 +23,6 @@
 #include "app/qt/edit_boxes.h"
 #include "app/qt/hyperlinker.h"
 #include "app/qt/look.h"
-#include "app/qt/picture_image.h"
 #include "app/qt/script_object.h"
 #include "app/window/form.h"
 #include "app/window/pictures.h"

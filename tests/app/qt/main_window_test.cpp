@@ -23,7 +23,6 @@
 #include "app/qt/hyperlinker.h"
 #include "app/qt/look.h"
 #include "app/qt/main_window.h"
-#include "app/qt/picture_image.h"
 #include "app/window/form.h"
 #include "app/window/pictures.h"
 #include "eval/script_component.h"

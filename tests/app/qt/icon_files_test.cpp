@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The scalable icon the build writes: painted back rectangle by rectangle, it gives the window
-// icon's pixels, and no rectangle overlaps another.
+// The icon files the build writes: each PNG, read back, is the window icon's pixels enlarged to
+// squares; the scalable icon, painted back rectangle by rectangle, gives the same pixels, and no
+// rectangle overlaps another.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <array>
 #include <cstdint>
@@ -11,6 +13,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/window/pictures.h"
 
@@ -26,7 +29,36 @@ std::string read_file(const std::string& path) {
   return text.str();
 }
 
-TEST(ScalableIcon, PaintsTheWindowIconsPixels) {
+TEST(IconFiles, PngEnlargesTheWindowIconsPixels) {
+  const Picture icon = tavrel::app::window::window_icon();
+  for (const int factor : {1, 3, 16}) {
+    const std::string path = ::testing::TempDir() + "tavrel-icon.png";
+    const std::string command =
+        std::string(TAVREL_MAKE_ICON) + " '" + path + "' " + std::to_string(factor);
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_NE(png_image_begin_read_from_file(&image, path.c_str()), 0) << image.message;
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<png_byte> rgba(PNG_IMAGE_SIZE(image));
+    ASSERT_NE(png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr), 0) << image.message;
+    std::remove(path.c_str());
+    const int side = kPictureSide * factor;
+    ASSERT_EQ(image.width, static_cast<png_uint_32>(side));
+    ASSERT_EQ(image.height, static_cast<png_uint_32>(side));
+    for (int y = 0; y < side; ++y) {
+      for (int x = 0; x < side; ++x) {
+        const png_byte* p = &rgba[(static_cast<std::size_t>(y) * side + x) * 4];
+        const std::uint32_t argb =
+            std::uint32_t{p[3]} << 24 | std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
+        ASSERT_EQ(argb, icon[y / factor * kPictureSide + x / factor])
+            << "factor " << factor << ", pixel " << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST(IconFiles, ScalableIconPaintsTheWindowIconsPixels) {
   const std::string path = ::testing::TempDir() + "tavrel-scalable-icon.svg";
   const std::string command = std::string(TAVREL_MAKE_SCALABLE_ICON) + " '" + path + "'";
   ASSERT_EQ(std::system(command.c_str()), 0);
