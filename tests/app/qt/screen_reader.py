@@ -63,8 +63,9 @@ def find_application():
 
 
 def find_frame(application):
+    """Returns the window, the application's child named by the window's caption."""
     for child in application:
-        if child.getRoleName() == "filler" and child.name == "Tavrel" or child.getRole() == pyatspi.ROLE_FRAME:
+        if child is not None and child.name == "Tavrel":
             return child
     return None
 
@@ -157,8 +158,11 @@ def main():
     application = poll(find_application, "the application tavrel on the accessibility bus")
     frame = poll(lambda: find_frame(application), "the window Tavrel")
     # The controls are there once the last one made reads with its place.
-    found = poll(lambda: (lambda f: f if control_at(f, places["input"], "text") else None)(
-        controls_by_place(frame)), "the input box")
+    def controls_once_made():
+        found = controls_by_place(frame)
+        return found if control_at(found, places["input"], "text") else None
+
+    found = poll(controls_once_made, "the input box")
 
     controls = {}
     for key, (role, name) in EXPECTED.items():
@@ -171,10 +175,12 @@ def main():
             check(node.name == name, f"{key}: named {node.name!r}, not {name!r}")
 
     # Typing into the input box, as a user does: a click on it, then the keys.
-    window = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^Tavrel$"],
-                            check=True, capture_output=True, text=True, timeout=TIMEOUT).stdout.split()[0]
+    window = subprocess.run(
+        ["xdotool", "search", "--sync", "--onlyvisible", "--name", "^Tavrel$"],
+        check=True, capture_output=True, text=True, timeout=TIMEOUT).stdout.split()[0]
     left, top, width, height = places["input"]
-    xdotool("mousemove", "--window", window, str(left + width // 2), str(top + height // 2), "click", "1")
+    xdotool("mousemove", "--window", window, str(left + width // 2), str(top + height // 2),
+            "click", "1")
     xdotool("type", "--delay", "40", "3 apples + 4")
     if "result" in controls:
         try:

@@ -27,7 +27,7 @@ shift
 tavrel=$1 places=$2 client=$3
 
 work=$(mktemp -d)
-launcher_pid= tavrel_pid=
+launcher_pid='' tavrel_pid=''
 cleanup() {
   for pid in $tavrel_pid $launcher_pid; do
     if kill -0 "$pid" 2>/dev/null; then kill "$pid"; fi
