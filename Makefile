@@ -20,7 +20,8 @@ PACKAGES := cmake ninja-build g++ make pkg-config \
             nodejs bc clang libclang-rt-14-dev \
             xvfb xauth xdotool xclip \
             g++-mingw-w64-x86-64-posix wine64 googletest zip \
-            dpkg-dev lintian desktop-file-utils appstream
+            dpkg-dev lintian desktop-file-utils appstream \
+            dbus at-spi2-core python3-pyatspi qt6-translations-l10n libx11-dev libpng-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
@@ -127,6 +128,20 @@ package: pkg-configure
 
 package-check: pkg-configure
 	cmake --build $(PKG_BUILD) -j $(JOBS) --target deb_check
+
+# Start-up of the Qt window to a mapped window on a virtual X server, in an English and a Chinese
+# locale (the toolkit's translation loaded); prints figures and is not part of test.
+.PHONY: window-startup-bench
+STARTUP_RUNS ?= 30
+window-startup-bench: configure
+	cmake --build $(BUILD) -j $(JOBS) --target tavrel tavrel_startup_time
+	@runtime=$$(mktemp -d); trap 'rm -rf "$$runtime"' EXIT; \
+	for locale in C.UTF-8 zh_CN.UTF-8; do \
+	  echo "== LANG=$$locale"; \
+	  env -u LC_ALL -u LC_MESSAGES LANG=$$locale XDG_RUNTIME_DIR=$$runtime \
+	    xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
+	    $(BUILD)/tests/app/qt/tavrel_startup_time $(STARTUP_RUNS) $(BUILD)/app/qt/tavrel | tail -n 1; \
+	done
 
 run: build
 	@scripts/run-window $(BUILD)

@@ -16,6 +16,7 @@
 #include "app/qt/box_text.h"
 #include "app/qt/code_page.h"
 #include "app/qt/look.h"
+#include "app/qt/plain_characters.h"
 
 namespace tavrel::app::qt {
 namespace {
@@ -77,29 +78,10 @@ core::BlockText block_text(const QTextDocument& document, std::size_t first, std
   QString raw = raw_blocks(document, first, end);
   const bool at_end = end >= static_cast<std::size_t>(document.blockCount());
   core::BlockText stretch;
-  std::uint32_t pieces = 1;
   // The same characters that the document's toPlainText turns into line breaks and blanks.
-  for (QChar& c : raw) {
-    switch (c.unicode()) {
-      case QChar::ParagraphSeparator:
-        c = QLatin1Char('\n');
-        stretch.pieces.push_back(pieces);
-        pieces = 1;
-        continue;
-      case QChar::LineSeparator:
-      case 0xFDD0:  // beginning of a frame
-      case 0xFDD1:  // end of a frame
-        c = QLatin1Char('\n');
-        ++pieces;
-        break;
-      case QChar::Nbsp:
-        c = QLatin1Char(' ');
-        break;
-      default:
-        break;
-    }
-  }
-  if (at_end && first < end) stretch.pieces.push_back(pieces);
+  stretch.pieces = to_plain_characters(
+      {reinterpret_cast<char16_t*>(raw.data()), static_cast<std::size_t>(raw.size())},
+      at_end && first < end);
   stretch.bytes = from_box_text(raw);
   // Converted with the break after it, the stretch reads as its part of the whole text (a lone
   // surrogate at its end is "?", as there); the break itself is not part of it.

@@ -13,6 +13,7 @@ Hyperlinker::Hyperlinker(const QString& caption, QWidget* parent) : QLabel(capti
   setAlignment(Qt::AlignCenter);
   setWordWrap(false);
   setCursor(Qt::PointingHandCursor);
+  setAccessibleName(caption);  // a screen reader reads it as a link (accessibility.h)
   setFocusPolicy(Qt::NoFocus);
   setAutoFillBackground(true);  // drawn over the heading label on the button-face colour
   setCaptionColour(window::kLinkColour);

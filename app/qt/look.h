@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
-// The form's face and colours as the toolkit takes them, and what stands in for the face where
-// it is not installed.
+// The form's face, colours and pictures as the toolkit takes them, and what stands in for the
+// face where it is not installed.
 #pragma once
 
 #include <QColor>
 #include <QFont>
+#include <QImage>
 
 #include "app/window/form.h"
+#include "app/window/pictures.h"
 
 namespace tavrel::app::qt {
 
@@ -21,6 +23,17 @@ QFont control_font(int pixel_size);
 // Returns one of the form's colours.
 inline QColor form_colour(window::Colour colour) {
   return QColor(window::red(colour), window::green(colour), window::blue(colour));
+}
+
+// Returns the picture as an image of 16 x 16 pixels times a whole factor, 32 bits with alpha;
+// each pixel of the picture becomes a square of factor x factor pixels.
+inline QImage picture_image(const window::Picture& picture, int factor = 1) {
+  // The picture's pixels are already the format's: 0xAARRGGBB, row by row.
+  const QImage image = QImage(reinterpret_cast<const uchar*>(picture.data()), window::kPictureSide,
+                              window::kPictureSide, QImage::Format_ARGB32)
+                           .copy();
+  if (factor == 1) return image;
+  return image.scaled(image.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation);
 }
 
 }  // namespace tavrel::app::qt

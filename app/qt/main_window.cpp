@@ -18,11 +18,11 @@
 #include <memory>
 #include <utility>
 
+#include "app/qt/accessibility.h"
 #include "app/qt/box_text.h"
 #include "app/qt/edit_boxes.h"
 #include "app/qt/hyperlinker.h"
 #include "app/qt/look.h"
-#include "app/qt/picture_image.h"
 #include "app/qt/script_object.h"
 #include "app/window/form.h"
 #include "app/window/pictures.h"
@@ -88,13 +88,17 @@ MainWindow::MainWindow(std::unique_ptr<core::ResultCache> own, core::ResultCache
       m_results(results != nullptr ? *results : *m_ownResults) {
   setObjectName(QString::fromUtf8(window::form::kWindow));
   setWindowTitle(QString::fromUtf8(window::kCaption));
-  setWindowIcon(QIcon(QPixmap::fromImage(picture_image(window::window_icon()))));
+  QIcon icon;  // offered from 16 to 256 px, each drawn pixel for pixel
+  for (const int factor : {1, 2, 3, 4, 8, 16})
+    icon.addPixmap(QPixmap::fromImage(picture_image(window::window_icon(), factor)));
+  setWindowIcon(icon);
   install_font_substitutions();
   setFont(control_font(window::kTextHeight));
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, palette.color(QPalette::Button));
   setPalette(palette);
 
+  install_form_accessibility();
   createControls();
   core::ResultBox& results_box = *this;
   m_live = std::make_unique<core::LiveRun>(results_box, m_results, m_script->component(),
@@ -166,6 +170,9 @@ void MainWindow::createControls() {
   m_result = place(new PlainBox(this), window::form::kResult);
   m_calculate = place(make_button(window::form::kCalculate, this), window::form::kCalculate);
   m_input = place(new PlainBox(this), window::form::kInput);
+  m_input->setAccessibleName(QString::fromUtf8(window::form::kInputName));
+  m_result->setAccessibleName(QString::fromUtf8(window::form::kResultName));
+  m_decimalsCaption->setBuddy(m_decimals);
 }
 
 text::Text MainWindow::get_text(core::Box box) {

@@ -1,12 +1,44 @@
 // SPDX-License-Identifier: MIT
-// Build tool: writes the window icon as a PNG, enlarged by a whole factor, for installing.
-// Usage: tavrel-make-icon <out.png> <factor>
-#include <QImage>
-#include <QString>
+// Build tool: writes the window icon as a PNG, each pixel enlarged to a square of a whole factor,
+// for installing.
+// Usage: tavrel_make_icon <out.png> <factor>
+#include <png.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
-#include "app/qt/picture_image.h"
+#include "app/window/pictures.h"
+
+namespace {
+
+using tavrel::app::window::kPictureSide;
+
+// Returns the picture enlarged by the factor as rows of 8-bit RGBA, not premultiplied.
+std::vector<png_byte> enlarged_rgba(const tavrel::app::window::Picture& picture, int factor) {
+  const int side = kPictureSide * factor;
+  std::vector<png_byte> rgba;
+  rgba.reserve(static_cast<std::size_t>(side) * side * 4);
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) {
+      const std::uint32_t argb = picture[y / factor * kPictureSide + x / factor];
+      for (const int shift : {16, 8, 0, 24}) rgba.push_back(static_cast<png_byte>(argb >> shift));
+    }
+  }
+  return rgba;
+}
+
+bool write_png(const char* path, const std::vector<png_byte>& rgba, int side) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(side);
+  image.height = static_cast<png_uint_32>(side);
+  image.format = PNG_FORMAT_RGBA;
+  return png_image_write_to_file(&image, path, 0, rgba.data(), 0, nullptr) != 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -18,10 +50,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: the factor must lie between 1 and 64\n", argv[0]);
     return 2;
   }
-  const QImage icon = tavrel::app::qt::picture_image(tavrel::app::window::window_icon());
-  const QImage enlarged = icon.scaled(icon.size() * factor, Qt::IgnoreAspectRatio,
-                                      Qt::FastTransformation);  // keeps the pixels sharp
-  if (!enlarged.save(QString::fromLocal8Bit(argv[1]), "PNG")) {
+  const auto rgba = enlarged_rgba(tavrel::app::window::window_icon(), factor);
+  if (!write_png(argv[1], rgba, kPictureSide * factor)) {
     std::fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[1]);
     return 1;
   }

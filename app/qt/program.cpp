@@ -2,7 +2,10 @@
 #include "app/qt/program.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QString>
+#include <QTranslator>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -68,6 +71,10 @@ class QtToolkit : public window::Toolkit {
     g_start_messages.previous = qInstallMessageHandler(&keep_start_message);
     m_application.emplace(m_argc, m_argv);
     pass_on_start_messages();
+    // The toolkit's own texts, such as the edit boxes' context menu, in the desktop's language.
+    if (m_translation.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+      QCoreApplication::installTranslator(&m_translation);
     return true;
   }
 
@@ -87,6 +94,7 @@ class QtToolkit : public window::Toolkit {
   char** m_argv;
   const ProgramHooks& m_hooks;
   std::optional<QApplication> m_application;  // goes with the toolkit, after the shutdown routine
+  QTranslator m_translation;
 };
 
 }  // namespace

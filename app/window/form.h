@@ -81,6 +81,11 @@ inline constexpr Control kResult{"编辑框2", {0, 216, 384, 152}, ""};
 inline constexpr Control kCalculate{"按钮1", {124, 183, 112, 24}, "计算"};
 inline constexpr Control kInput{"编辑框1", {0, 32, 392, 144}, ""};
 
+// The names a screen reader reads for the two multi-line boxes, which show no caption; the
+// decimal places box is named by its caption.
+inline constexpr char kInputName[] = "输入文本";
+inline constexpr char kResultName[] = "计算结果";
+
 // The controls that take the focus, in the order Tab visits them: the window's reading order,
 // top to bottom and left to right.
 inline constexpr const Control* kTabOrder[] = {&kInput, &kCopy, &kCalculate, &kDecimals, &kResult};

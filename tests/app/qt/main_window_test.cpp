@@ -23,7 +23,6 @@
 #include "app/qt/hyperlinker.h"
 #include "app/qt/look.h"
 #include "app/qt/main_window.h"
-#include "app/qt/picture_image.h"
 #include "app/window/form.h"
 #include "app/window/pictures.h"
 #include "eval/script_component.h"
@@ -223,8 +222,21 @@ void MainWindowTest::windowSettings() {
 
   QCOMPARE(m_window->palette().color(QPalette::Window),
            m_window->palette().color(QPalette::Button));
-  QCOMPARE(m_window->windowIcon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32),
-           tavrel::app::qt::picture_image(tavrel::app::window::window_icon()));
+  // The icon is offered at 16 x 16 and larger, each size the picture's pixels enlarged.
+  const QIcon icon = m_window->windowIcon();
+  QCOMPARE(icon.availableSizes(),
+           QList<QSize>({{16, 16}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}}));
+  for (const QSize& size : icon.availableSizes()) {
+    const QImage image = icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(image.size(), size);
+    for (int y = 0; y < size.height(); y += 5) {
+      for (int x = 0; x < size.width(); x += 3) {
+        const int factor = size.width() / 16;
+        QCOMPARE(image.pixel(x, y),
+                 tavrel::app::window::window_icon()[y / factor * 16 + x / factor]);
+      }
+    }
+  }
 
   // The input box has the focus at start; Tab runs input, copy, calculate, decimals, result.
   QCOMPARE(QApplication::focusWidget(), input());

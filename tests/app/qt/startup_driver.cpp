@@ -4,7 +4,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QTimer>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +19,7 @@
 #include "app/qt/fatal_report_box.h"
 #include "app/qt/main_window.h"
 #include "app/qt/program.h"
+#include "app/window/form.h"
 #include "support/fatal_action.h"
 
 namespace {
@@ -27,6 +30,8 @@ namespace {
 //   close                   close the window
 //   fatal:<code>:<message>  raise a fatal error
 //   oom                     run out of memory, 64 bytes at a time
+//   menu                    write the entries of the input box's context menu, one a line
+//                           without its shortcut, then close the window
 void write_out(std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
@@ -67,6 +72,17 @@ void show_fatal_report_for_test(const char* report_utf8) {
 void schedule_test_action(std::string_view action, tavrel::app::qt::MainWindow& window) {
   if (action == "close") {
     QTimer::singleShot(0, &window, &QWidget::close);
+  } else if (action == "menu") {
+    QTimer::singleShot(0, &window, [&window] {
+      auto* input = window.findChild<QPlainTextEdit*>(
+          QString::fromUtf8(tavrel::app::window::form::kInput.name));
+      const std::unique_ptr<QMenu> menu(input->createStandardContextMenu());
+      for (const QAction* entry : menu->actions()) {
+        if (!entry->isSeparator())
+          write_out((entry->text().section(u'\t', 0, 0) + u'\n').toStdString());
+      }
+      window.close();
+    });
   } else if (action == "oom") {
     QTimer::singleShot(0, &window, [] { exhaust_memory(); });
   } else if (const auto fatal = tavrel::support::fatal_action(action)) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The program as a whole, run as a child process: its exit codes, the shutdown routine, the
 // fatal reports it shows, and what it says where there is no display.
+#include <QFileInfo>
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTest>
@@ -54,6 +56,8 @@ class StartupTest : public QObject {
 
  private slots:
   void normalEnd();
+  void toolkitSpeaksTheDesktopsLanguage_data();
+  void toolkitSpeaksTheDesktopsLanguage();
   void fatalError_data();
   void fatalError();
   void noDisplay_data();
@@ -67,6 +71,39 @@ void StartupTest::normalEnd() {
   const Run run = runTavrel({kOffscreen, seam(QStringLiteral("close"))});
   QCOMPARE(run.exitCode, 0);
   QCOMPARE(run.out, QByteArray("shutdown\n"));
+}
+
+void StartupTest::toolkitSpeaksTheDesktopsLanguage_data() {
+  QTest::addColumn<QString>("language");
+  QTest::addColumn<QString>("translation");  // the file it needs, or empty
+  QTest::addColumn<QByteArray>("menu");
+
+  QTest::newRow("english") << QStringLiteral("C.UTF-8") << QString()
+                           << QByteArray("&Undo\n&Redo\nCu&t\n&Copy\n&Paste\nDelete\nSelect All\n");
+  QTest::newRow("simplified_chinese")
+      << QStringLiteral("zh_CN.UTF-8") << QStringLiteral("qtbase_zh_CN.qm")
+      << QByteArray("撤消(&U)\n重做(&R)\n剪切(&T)\n复制(&C)\n粘贴(&P)\n删除\n全选\n");
+  QTest::newRow("traditional_chinese")
+      << QStringLiteral("zh_TW.UTF-8") << QStringLiteral("qtbase_zh_TW.qm")
+      << QByteArray("復原(&U)\n重做(&R)\n剪下(&T)\n複製(&C)\n貼上(&P)\n刪除\n全部選擇\n");
+}
+
+void StartupTest::toolkitSpeaksTheDesktopsLanguage() {
+  QFETCH(QString, language);
+  QFETCH(QString, translation);
+  QFETCH(QByteArray, menu);
+  const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  if (!translation.isEmpty() && !QFileInfo::exists(folder + u'/' + translation))
+    QSKIP("the toolkit's translation is not installed (qt6-translations-l10n)");
+  // The edit boxes' context menu, as the program's start sequence leaves the toolkit.
+  const Run run = runTavrel({kOffscreen,
+                             seam(QStringLiteral("menu")),
+                             {QStringLiteral("LC_ALL"), {}},
+                             {QStringLiteral("LC_MESSAGES"), {}},
+                             {QStringLiteral("LANGUAGE"), {}},
+                             {QStringLiteral("LANG"), language}});
+  QCOMPARE(run.exitCode, 0);
+  QCOMPARE(run.out, menu + "shutdown\n");
 }
 
 void StartupTest::fatalError_data() {

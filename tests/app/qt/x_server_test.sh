@@ -2,7 +2,7 @@
 # The window on a real (virtual) X server: type a line into the input box and paste a second,
 # press "复制结果", read the clipboard, save a screenshot, close the window with Esc and check the
 # exit code.
-# Usage: x_server_test.sh <tavrel> <tavrel_grab_window> <screenshot.png>
+# Usage: x_server_test.sh <tavrel> <tavrel_grab_window> <tavrel_form_places> <screenshot.png>
 # Needs xvfb-run and xauth (xvfb, xauth), xdotool and xclip; exits 77 (skipped) without them.
 set -euo pipefail
 
@@ -16,7 +16,7 @@ if [ "${1:-}" != --inside ]; then
   exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$0" --inside "$@"
 fi
 shift
-tavrel=$1 grab=$2 screenshot=$3
+tavrel=$1 grab=$2 places=$3 screenshot=$4
 
 work=$(mktemp -d)
 pid=
@@ -41,16 +41,29 @@ pid=$!
 wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Tavrel$' | head -n 1) ||
   fail "the window did not appear"
 
-# Places within the window's client area: the input box spans (0,32)-(392,176), the button
-# "复制结果" (32,184)-(120,208).
-xdotool mousemove --window "$wid" 200 100 click 1
+# The centre of a control in the window's client area, from the form.
+centre() {
+  local key left top width height
+  while read -r key left top width height; do
+    if [ "$key" = "$1" ]; then
+      echo "$((left + width / 2)) $((top + height / 2))"
+      return
+    fi
+  done < <("$places")
+  fail "the form has no control $1"
+}
+input=$(centre input) copy=$(centre copy) symbol=$(centre decimals_symbol)
+
+# shellcheck disable=SC2086 # each place is two numbers
+xdotool mousemove --window "$wid" $input click 1
 xdotool type --delay 40 '3 apples + 4'
 xdotool key Return
 # A line in full-width characters goes in by the clipboard: xdotool types characters outside the
 # keyboard map by remapping a key for each, which races with the program reading the map.
 printf %s '共．5件+(-2..5)3－－4（1.+.5' | xclip -selection clipboard -i
 xdotool key ctrl+v
-xdotool mousemove --window "$wid" 76 196 click 1
+# shellcheck disable=SC2086
+xdotool mousemove --window "$wid" $copy click 1
 
 expected=$'3+4=7\r\n0.5+(0-2.5)*3-4*(1+0.5)=-13\r\n'
 clipboard=
@@ -67,9 +80,23 @@ if [ "$clipboard" != "$expected" ]; then
   fail "the clipboard does not hold the result text"
 fi
 
-# Move the pointer off the controls so that nothing is shown hovered, then take the picture.
-xdotool mousemove --window "$wid" 300 200
-"$grab" "$wid" "$screenshot" || fail "no screenshot"
+# Move the pointer onto the decimal places symbol, so that no control is shown hovered, then
+# take the picture.
+# shellcheck disable=SC2086
+xdotool mousemove --window "$wid" $symbol
+# The window repaints the button it leaves a moment later: grab until two pictures in a row agree.
+settled=
+for _ in $(seq 25); do
+  "$grab" "$wid" "$work/grab.png" || fail "no screenshot"
+  if [ -f "$work/previous.png" ] && cmp -s "$work/grab.png" "$work/previous.png"; then
+    settled=yes
+    break
+  fi
+  mv "$work/grab.png" "$work/previous.png"
+  sleep 0.1
+done
+[ -n "$settled" ] || fail "the window kept changing"
+cp "$work/grab.png" "$screenshot"
 
 xdotool key Escape
 status=0

@@ -1,0 +1,161 @@
+// SPDX-License-Identifier: MIT
+// tavrel --help and --version: which arguments ask for them, and the program answering them
+// without a display and with one, before the toolkit starts.
+#include "app/qt/command_line.h"
+
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace tavrel::app::qt {
+namespace {
+
+struct RequestRow {
+  const char* name;
+  std::vector<const char*> arguments;  // after the program name
+  InfoRequest request;
+};
+
+TEST(InfoRequest, FindsTheFirstHelpOrVersion) {
+  const RequestRow rows[] = {
+      {"none", {}, InfoRequest::kNone},
+      {"help", {"--help"}, InfoRequest::kHelp},
+      {"version", {"--version"}, InfoRequest::kVersion},
+      {"after_toolkit_options", {"-platform", "offscreen", "--version"}, InfoRequest::kVersion},
+      {"first_wins", {"--version", "--help"}, InfoRequest::kVersion},
+      {"toolkit_options_only", {"-style", "fusion", "-reverse"}, InfoRequest::kNone},
+      // Only the exact words: a prefix, a value or a single dash is the toolkit's business.
+      {"no_abbreviation", {"--he", "--vers"}, InfoRequest::kNone},
+      {"no_value", {"--help=all", "--version=1"}, InfoRequest::kNone},
+      {"single_dash", {"-help", "-version", "-h", "-v"}, InfoRequest::kNone},
+      {"empty_argument", {""}, InfoRequest::kNone},
+  };
+  for (const RequestRow& row : rows) {
+    std::vector<const char*> argv{"tavrel"};
+    argv.insert(argv.end(), row.arguments.begin(), row.arguments.end());
+    argv.push_back(nullptr);
+    EXPECT_EQ(info_request(static_cast<int>(argv.size() - 1), argv.data()), row.request)
+        << row.name;
+  }
+}
+
+TEST(InfoRequest, AFailedWriteIsNoSuccess) {
+  std::FILE* full = std::fopen("/dev/full", "w");
+  ASSERT_NE(full, nullptr);
+  EXPECT_EQ(answer_info_request(InfoRequest::kHelp, full), 1);
+  std::fclose(full);
+}
+
+// What the program wrote and how it ended.
+struct ProgramRun {
+  int status = -1;  // the exit code, or -1 when it did not exit normally
+  std::string out;
+  std::string err;
+};
+
+std::string read_all(int fd) {
+  std::string text;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return text;
+}
+
+// Runs tavrel with the arguments, in this environment less DISPLAY, WAYLAND_DISPLAY and
+// QT_QPA_PLATFORM, plus `extra` ("NAME=value" entries). Standard error goes to a file, so that
+// neither pipe can fill while the other is read.
+ProgramRun run_tavrel(const std::vector<const char*>& arguments,
+                      const std::vector<std::string>& extra) {
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view variable = *entry;
+    if (variable.starts_with("DISPLAY=") || variable.starts_with("WAYLAND_DISPLAY=") ||
+        variable.starts_with("QT_QPA_PLATFORM="))
+      continue;
+    environment.emplace_back(variable);
+  }
+  environment.insert(environment.end(), extra.begin(), extra.end());
+  std::vector<char*> envp;
+  for (std::string& variable : environment) envp.push_back(variable.data());
+  envp.push_back(nullptr);
+  std::vector<char*> argv{const_cast<char*>(TAVREL_EXE)};
+  for (const char* argument : arguments) argv.push_back(const_cast<char*>(argument));
+  argv.push_back(nullptr);
+
+  ProgramRun run;
+  int out[2];
+  if (::pipe(out) != 0) return run;
+  std::FILE* err = std::tmpfile();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, ::fileno(err), STDERR_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  if (spawned != 0) {
+    ::close(out[0]);
+    std::fclose(err);
+    return run;
+  }
+  run.out = read_all(out[0]);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
+  std::rewind(err);
+  run.err = read_all(::dup(::fileno(err)));
+  std::fclose(err);
+  return run;
+}
+
+const std::string kVersionLine = "Tavrel " TAVREL_VERSION "\n";
+
+TEST(TavrelProgram, AnswersHelpAndVersionWithoutADisplay) {
+  const ProgramRun version = run_tavrel({"--version"}, {});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, kVersionLine);
+  EXPECT_EQ(version.err, "");
+
+  const ProgramRun help = run_tavrel({"--help"}, {});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out, info_text(InfoRequest::kHelp));
+  EXPECT_NE(help.out.find("tavrel-cli"), std::string::npos);
+  EXPECT_NE(help.out.find("man tavrel"), std::string::npos);
+  EXPECT_EQ(help.err, "");
+}
+
+TEST(TavrelProgram, AnswersBeforeTheToolkitStarts) {
+  // An unknown platform plugin would end the toolkit with status 1 and a message.
+  const ProgramRun run =
+      run_tavrel({"-platform", "no-such-plugin", "--version"}, {"QT_QPA_PLATFORM=no-such-plugin"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, kVersionLine);
+  EXPECT_EQ(run.err, "");
+}
+
+TEST(TavrelProgram, OtherArgumentsStillNeedADisplay) {
+  const ProgramRun run = run_tavrel({"-style", "fusion"}, {});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find("display"), std::string::npos) << run.err;
+}
+
+}  // namespace
+}  // namespace tavrel::app::qt

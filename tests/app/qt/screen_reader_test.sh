@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# The window as a screen reader reads it: on a virtual X server, with a session bus and the
+# accessibility bus, tavrel runs with the toolkit's accessibility on and screen_reader.py reads it
+# through AT-SPI (pyatspi), types into it with xdotool and checks what it reads.
+# Usage: screen_reader_test.sh <tavrel> <tavrel_form_places> <screen_reader.py>
+# Needs xvfb-run, xauth, xdotool, dbus-run-session, dbus-send, at-spi-bus-launcher and Debian's
+# python3 with pyatspi (xvfb, xauth, xdotool, dbus, at-spi2-core, python3-pyatspi); exits 77
+# (skipped) without them.
+set -euo pipefail
+
+bus_launcher=/usr/libexec/at-spi-bus-launcher
+python=/usr/bin/python3
+if [ "${1:-}" != --inside ]; then
+  for tool in xvfb-run xauth xdotool dbus-run-session dbus-send "$bus_launcher" "$python"; do
+    if ! command -v "$tool" >/dev/null; then
+      echo "skipped: $tool is not installed"
+      exit 77
+    fi
+  done
+  if ! "$python" -c 'import pyatspi' 2>/dev/null; then
+    echo "skipped: pyatspi is not installed for $python"
+    exit 77
+  fi
+  exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" dbus-run-session -- "$0" --inside "$@"
+fi
+shift
+tavrel=$1 places=$2 client=$3
+
+work=$(mktemp -d)
+launcher_pid='' tavrel_pid=''
+cleanup() {
+  for pid in $tavrel_pid $launcher_pid; do
+    if kill -0 "$pid" 2>/dev/null; then kill "$pid"; fi
+  done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  echo "--- tavrel's standard error:" >&2
+  cat "$work/err" >&2 || true
+  exit 1
+}
+
+# The accessibility bus, asked for its address until it answers.
+"$bus_launcher" --launch-immediately >/dev/null 2>&1 &
+launcher_pid=$!
+bus_up=
+for _ in $(seq 100); do
+  if dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
+    >/dev/null 2>&1; then
+    bus_up=yes
+    break
+  fi
+  sleep 0.1
+done
+[ -n "$bus_up" ] || fail "the accessibility bus did not start"
+
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+export LC_ALL=C.UTF-8 XDG_RUNTIME_DIR=$work
+QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$tavrel" 2>"$work/err" &
+tavrel_pid=$!
+
+"$places" > "$work/places"
+"$python" "$client" "$work/places" || fail "the screen reader did not read what it should"
+
+kill "$tavrel_pid"
+wait "$tavrel_pid" || true
+tavrel_pid=
+echo "ok"
