@@ -30,6 +30,8 @@
 namespace tavrel::app::qt {
 namespace {
 
+namespace form = window::form;
+
 // Gives a new control its form name and its place; the form lists its controls top first, so
 // each new one goes beneath the ones made before it in the same parent.
 template <typename Widget>
@@ -86,7 +88,7 @@ MainWindow::MainWindow(std::unique_ptr<core::ResultCache> own, core::ResultCache
                           Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
       m_ownResults(std::move(own)),
       m_results(results != nullptr ? *results : *m_ownResults) {
-  setObjectName(QString::fromUtf8(window::form::kWindow));
+  setObjectName(QString::fromUtf8(form::kWindow));
   setWindowTitle(QString::fromUtf8(window::kCaption));
   QIcon icon;  // offered from 16 to 256 px, each drawn pixel for pixel
   for (const int factor : {1, 2, 3, 4, 8, 16})
@@ -142,7 +144,7 @@ MainWindow::~MainWindow() {
 
 void MainWindow::applyTabOrder() {
   QWidget* before = nullptr;
-  for (const window::Control* control : window::form::kTabOrder) {
+  for (const window::Control* control : form::kTabOrder) {
     auto* stop = findChild<QWidget*>(QString::fromUtf8(control->name));
     if (before != nullptr) setTabOrder(before, stop);
     before = stop;
@@ -151,63 +153,49 @@ void MainWindow::applyTabOrder() {
 
 void MainWindow::createControls() {
   m_script = new ScriptObject(this);
-  m_script->setObjectName(QString::fromUtf8(window::form::kScript.name));
+  m_script->setObjectName(QString::fromUtf8(form::kScript.name));
 
-  m_link = place(new Hyperlinker(QString::fromUtf8(window::form::kLink.text), this),
-                 window::form::kLink);
+  m_link = place(new Hyperlinker(QString::fromUtf8(form::kLink.text), this), form::kLink);
   m_link->setFont(control_font(window::kLinkTextHeight));
 
-  m_decimalsPanel = place(make_picture_box(this), window::form::kDecimalsPanel);
-  m_decimals = place(new DecimalsBox(m_decimalsPanel), window::form::kDecimals);
-  m_decimalsCaption = place(make_label(window::form::kDecimalsCaption, m_decimalsPanel),
-                            window::form::kDecimalsCaption);
+  m_decimalsPanel = place(make_picture_box(this), form::kDecimalsPanel);
+  m_decimals = place(new DecimalsBox(m_decimalsPanel), form::kDecimals);
+  m_decimalsCaption =
+      place(make_label(form::kDecimalsCaption, m_decimalsPanel), form::kDecimalsCaption);
   m_decimalsSymbol =
       place(make_picture_box(m_decimalsPanel, picture_image(window::decimals_symbol())),
-            window::form::kDecimalsSymbol);
+            form::kDecimalsSymbol);
 
-  m_copy = place(make_button(window::form::kCopy, this), window::form::kCopy);
-  m_heading = place(make_label(window::form::kHeading, this), window::form::kHeading);
-  m_result = place(new PlainBox(this), window::form::kResult);
-  m_calculate = place(make_button(window::form::kCalculate, this), window::form::kCalculate);
-  m_input = place(new PlainBox(this), window::form::kInput);
-  m_input->setAccessibleName(QString::fromUtf8(window::form::kInputName));
-  m_result->setAccessibleName(QString::fromUtf8(window::form::kResultName));
+  m_copy = place(make_button(form::kCopy, this), form::kCopy);
+  m_heading = place(make_label(form::kHeading, this), form::kHeading);
+  m_result = place(new PlainBox(this), form::kResult);
+  m_calculate = place(make_button(form::kCalculate, this), form::kCalculate);
+  m_input = place(new PlainBox(this), form::kInput);
+  m_input->setAccessibleName(QString::fromUtf8(form::kInputName));
+  m_result->setAccessibleName(QString::fromUtf8(form::kResultName));
   m_decimalsCaption->setBuddy(m_decimals);
 }
 
+PlainBox* MainWindow::plainBox(core::Box box) const {
+  return box == core::Box::input ? m_input : m_result;
+}
+
 text::Text MainWindow::get_text(core::Box box) {
-  switch (box) {
-    case core::Box::input:
-      return from_box_text(m_input->toPlainText());
-    case core::Box::result:
-      return from_box_text(m_result->toPlainText());
-    case core::Box::decimals:
-      return from_box_text(m_decimals->text());
-  }
-  return {};
+  if (box == core::Box::decimals) return from_box_text(m_decimals->text());
+  return from_box_text(plainBox(box)->toPlainText());
 }
 
 void MainWindow::set_text(core::Box box, std::string_view t) {
-  switch (box) {
-    case core::Box::input:
-      return m_input->replaceText(to_box_text(t), true);
-    case core::Box::result:
-      return m_result->replaceText(to_box_text(t), false);
-    case core::Box::decimals:
-      return m_decimals->setText(to_box_text(t));
-  }
+  if (box == core::Box::decimals) return m_decimals->setText(to_box_text(t));
+  plainBox(box)->replaceText(to_box_text(t), box == core::Box::input);
 }
 
 void MainWindow::append_text(core::Box box, std::string_view t) {
-  switch (box) {
-    case core::Box::input:
-      return m_input->appendText(to_box_text(t));
-    case core::Box::result:
-      return m_result->appendText(to_box_text(t));
-    case core::Box::decimals:
-      m_decimals->end(false);
-      return m_decimals->insert(to_box_text(t));
+  if (box == core::Box::decimals) {
+    m_decimals->end(false);
+    return m_decimals->insert(to_box_text(t));
   }
+  plainBox(box)->appendText(to_box_text(t));
 }
 
 std::size_t MainWindow::block_count() {
@@ -234,11 +222,7 @@ void MainWindow::changeEvent(QEvent* event) {
   // The toolkit sends no resize on minimising: the rule sees the 0 x 0 client area of a
   // minimised window here, and the real size again on restoring.
   if (event->type() == QEvent::WindowStateChange) {
-    if (isMinimized()) {
-      applyLayout(0, 0);
-    } else {
-      applyLayout(width(), height());
-    }
+    applyLayout(isMinimized() ? 0 : width(), isMinimized() ? 0 : height());
   }
   QWidget::changeEvent(event);
 }
@@ -253,7 +237,7 @@ void MainWindow::applyLayout(int clientWidth, int clientHeight) {
 
 void MainWindow::mousePressEvent(QMouseEvent* event) {
   const QWidget* under = childAt(event->position().toPoint());
-  const QByteArray name = under != nullptr ? under->objectName().toUtf8() : window::form::kWindow;
+  const QByteArray name = under != nullptr ? under->objectName().toUtf8() : form::kWindow;
   if (event->button() != Qt::LeftButton || !window::drags_window(name.toStdString())) {
     return QWidget::mousePressEvent(event);
   }

@@ -66,6 +66,8 @@ class MainWindow : public QWidget,
   MainWindow(std::unique_ptr<core::ResultCache> own, core::ResultCache* results, QWidget* parent);
   void createControls();
   void applyTabOrder();
+  // Returns the input box or the result box.
+  PlainBox* plainBox(core::Box box) const;
   void applyLayout(int clientWidth, int clientHeight);
   void relaxWrapping();
 

@@ -6,7 +6,6 @@
 #include <QLocale>
 #include <QString>
 #include <QTranslator>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -31,10 +30,7 @@ StartMessages g_start_messages;
 
 void keep_start_message(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (type == QtFatalMsg) {
-    std::fprintf(stderr, "%s\n",
-                 window::no_display_message(
-                     window::display_reason(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY")))
-                     .c_str());
+    window::report_display_cannot_open();
     std::_Exit(1);
   }
   if (context.category != nullptr && std::strncmp(context.category, "qt.qpa.", 7) == 0) {
@@ -61,13 +57,7 @@ class QtToolkit : public window::Toolkit {
       : m_argc(argc), m_argv(argv), m_hooks(hooks) {}
 
   bool start() override {
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    if (!window::display_available(platform, std::getenv("DISPLAY"),
-                                   std::getenv("WAYLAND_DISPLAY"))) {
-      std::fprintf(stderr, "%s\n",
-                   window::no_display_message(window::missing_display(platform)).c_str());
-      return false;
-    }
+    if (!window::check_display_in_environment()) return false;
     g_start_messages.previous = qInstallMessageHandler(&keep_start_message);
     m_application.emplace(m_argc, m_argv);
     pass_on_start_messages();

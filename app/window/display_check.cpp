@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/window/display_check.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <string_view>
 
 namespace tavrel::app::window {
@@ -50,6 +52,20 @@ std::string display_reason(const char* display, const char* wayland_display) {
 std::string no_display_message(const std::string& reason) {
   return "tavrel: no display to open the window on (" + reason +
          "); run it in a desktop session, under xvfb-run (xvfb-run tavrel), or use tavrel-cli.";
+}
+
+bool check_display_in_environment() {
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  if (display_available(platform, std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"))) {
+    return true;
+  }
+  std::fprintf(stderr, "%s\n", no_display_message(missing_display(platform)).c_str());
+  return false;
+}
+
+void report_display_cannot_open() {
+  const std::string reason = display_reason(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
+  std::fprintf(stderr, "%s\n", no_display_message(reason).c_str());
 }
 
 }  // namespace tavrel::app::window

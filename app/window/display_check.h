@@ -21,4 +21,11 @@ std::string display_reason(const char* display, const char* wayland_display);
 // says what was missing.
 std::string no_display_message(const std::string& reason);
 
+// Returns true when the environment names a display the window can be shown on; otherwise says
+// on standard error which is missing.
+bool check_display_in_environment();
+
+// Says on standard error that the display the environment names could not be opened.
+void report_display_cannot_open();
+
 }  // namespace tavrel::app::window
