@@ -24,14 +24,12 @@ using tavrel::app::filter::filter_text;
 
 // Returns the GBK bytes with every lead byte that lacks a second byte, and every 0, made "?".
 std::string clean_gbk(std::string_view input) {
-  const auto second = [](unsigned char b) {
-    return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFE);
-  };
   std::string gbk;
   for (std::size_t i = 0; i < input.size(); ++i) {
     const auto b = static_cast<unsigned char>(input[i]);
     if (b >= 0x81 && b <= 0xFE) {
-      if (i + 1 < input.size() && second(static_cast<unsigned char>(input[i + 1]))) {
+      if (i + 1 < input.size() &&
+          tavrel::text::is_second_byte(static_cast<unsigned char>(input[i + 1]))) {
         gbk += input.substr(i++, 2);
       } else {
         gbk += '?';

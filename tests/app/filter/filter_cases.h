@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "app/filter/filter.h"
-#include "app/filter/gbk_input.h"
+#include "app/filter/gbk_clean.h"
 #include "app/filter/line_stream.h"
+#include "app/filter/utf8_to_gbk.h"
 #include "support/line_generator.h"
 
 namespace tavrel::app::filter::testing {
