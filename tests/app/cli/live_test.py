@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
-"""live_test.py pipe|pty PROGRAM [ARGUMENT ...]: checks that tavrel-cli answers every line as it
-arrives, before the input ends: behind a pipe whose writer waits between lines (pipe), and at a
-terminal (pty). Every wait polls with a deadline; exits 0 when all holds, 1 otherwise."""
+"""live_test.py pipe|pty|console PROGRAM [ARGUMENT ...]: checks that tavrel-cli answers every line
+as it arrives, before the input ends: behind a pipe whose writer waits between lines (pipe), at a
+terminal (pty), and for tavrel-cli.exe at the console that Wine makes of a terminal (console).
+Every wait polls with a deadline; exits 0 when all holds, 1 otherwise."""
 import os
+import re
 import pty
 import select
 import subprocess
@@ -16,10 +18,12 @@ TIMEOUT = float(os.environ.get("TAVREL_LIVE_TIMEOUT", "60"))
 
 
 class Output:
-    """What the program writes, read as it comes; CR LF is taken as LF."""
+    """What the program writes, read as it comes; CR LF is taken as LF, and the escape sequences
+    of a console that shows and hides its cursor are left out."""
 
     def __init__(self, fd):
         self.fd = fd
+        self.bytes = b""
         self.text = ""
         self.taken = 0
 
@@ -36,7 +40,9 @@ class Output:
                 got = b""
             if not got:
                 break
-            self.text = (self.text + got.decode("ascii", "replace")).replace("\r\n", "\n")
+            self.bytes += got
+            text = re.sub(r"\x1b\[[0-9;?]*[A-Za-z]", "", self.bytes.decode("utf-8", "replace"))
+            self.text = re.sub(r"\r+\n", "\n", text)
         seen = self.text[self.taken:self.taken + len(wanted)]
         if seen != wanted:
             raise AssertionError(f"expected {wanted!r}, got {self.text[self.taken:]!r}")
@@ -116,10 +122,40 @@ def check_terminal(command):
         os.close(master)
 
 
+def check_console(command):
+    """At Wine's console the program reads what is typed through the console, which shows it
+    back itself; the input is not ended there (Wine's console of a terminal takes no Ctrl+Z),
+    the program is stopped instead."""
+    master, slave = pty.openpty()
+    attributes = termios.tcgetattr(slave)
+    attributes[3] &= ~termios.ECHO
+    termios.tcsetattr(slave, termios.TCSANOW, attributes)
+    process = subprocess.Popen(command, stdin=slave, stdout=slave, stderr=subprocess.DEVNULL,
+                               start_new_session=True)
+    os.close(slave)
+    out = Output(master)
+    try:
+        # Wine's console takes the terminal out of line mode once it runs: keys typed before would
+        # reach it as the terminal's line mode makes them.
+        deadline = time.monotonic() + TIMEOUT
+        while termios.tcgetattr(master)[3] & termios.ICANON:
+            if time.monotonic() > deadline:
+                raise AssertionError("the console never took the terminal")
+            time.sleep(0.05)
+        for typed, shown, answer in [("1+1", "1+1", "1+1=2"), ("\uff13*2", "\uff13*2", "3*2=6")]:
+            os.write(master, (typed + "\r").encode())
+            out.expect(f"{shown}\n{answer}\n")
+    finally:
+        if process.poll() is None:
+            os.killpg(process.pid, 9)
+            process.wait()
+        os.close(master)
+
+
 def main():
     mode, command = sys.argv[1], sys.argv[2:]
     try:
-        {"pipe": check_pipe, "pty": check_terminal}[mode](command)
+        {"pipe": check_pipe, "pty": check_terminal, "console": check_console}[mode](command)
     except (AssertionError, subprocess.TimeoutExpired) as failure:
         print(f"FAIL {mode}: {failure}", file=sys.stderr)
         return 1
