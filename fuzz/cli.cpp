@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The whole run as tavrel-cli drives it: any bytes, any decimals text, either encoding, cut into
 // chunks anywhere, UTF-16 after its byte-order mark too; every result line is "expression=value",
-// the chunking and the worker threads change nothing, and the streaming run equals the whole text
-// converted by the codec and split at once.
+// the chunking, the worker threads and handing the results over early change nothing, and the
+// streaming run equals the whole text converted by the codec and split at once.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -24,14 +24,12 @@ using tavrel::app::filter::filter_text;
 
 // Returns the GBK bytes with every lead byte that lacks a second byte, and every 0, made "?".
 std::string clean_gbk(std::string_view input) {
-  const auto second = [](unsigned char b) {
-    return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFE);
-  };
   std::string gbk;
   for (std::size_t i = 0; i < input.size(); ++i) {
     const auto b = static_cast<unsigned char>(input[i]);
     if (b >= 0x81 && b <= 0xFE) {
-      if (i + 1 < input.size() && second(static_cast<unsigned char>(input[i + 1]))) {
+      if (i + 1 < input.size() &&
+          tavrel::text::is_second_byte(static_cast<unsigned char>(input[i + 1]))) {
         gbk += input.substr(i++, 2);
       } else {
         gbk += '?';
@@ -74,6 +72,23 @@ std::string reference(Encoding encoding, std::string_view decimals, std::string_
   return out;
 }
 
+// The run as tavrel-cli makes it when no more input is ready after every chunk: the results of
+// the lines read so far are handed over before the next chunk comes.
+std::string filter_flushing(Encoding encoding, std::string_view decimals, std::string_view input,
+                            std::size_t chunk, tavrel::app::core::CodePage& code_page) {
+  std::string out;
+  tavrel::app::filter::Filter filter(
+      encoding, decimals, code_page, [&out](std::string_view lines) { out.append(lines); }, 2);
+  for (std::size_t i = 0; i < input.size(); i += chunk) {
+    filter.feed(input.substr(i, chunk));
+    filter.flush();
+  }
+  filter.end_of_input();
+  filter.flush();
+  filter.finish();
+  return out;
+}
+
 void check_lines(std::string_view out) {
   for (std::size_t start = 0; start < out.size();) {
     const std::size_t end = out.find('\n', start);
@@ -104,6 +119,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (filter_text(encoding, decimals, input, 1 + data[0] % 61, codec, 2) != whole) {
     std::fputs("the workers' result differs from this thread's\n", stderr);
+    std::abort();
+  }
+  if (filter_flushing(encoding, decimals, input, 1 + data[0] % 13, codec) != whole) {
+    std::fputs("handing over the results at every chunk changes them\n", stderr);
     std::abort();
   }
   if (reference(encoding, decimals, input) != whole) {

@@ -11,6 +11,7 @@
 
 #include "app/core/live_run.h"
 #include "support/memory_boxes.h"
+#include "text/text.h"
 
 namespace {
 
@@ -21,8 +22,8 @@ std::string as_box_text(std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const auto b = static_cast<unsigned char>(bytes[i]);
     const bool lead = b >= 0x81 && b <= 0xFE;
-    const bool second = i + 1 < bytes.size() && static_cast<unsigned char>(bytes[i + 1]) >= 0x40 &&
-                        static_cast<unsigned char>(bytes[i + 1]) <= 0xFE && bytes[i + 1] != 0x7F;
+    const bool second = i + 1 < bytes.size() &&
+                        tavrel::text::is_second_byte(static_cast<unsigned char>(bytes[i + 1]));
     if (lead && second) {
       t.append(bytes.substr(i++, 2));
     } else {

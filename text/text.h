@@ -22,6 +22,12 @@ inline constexpr bool is_lead_byte(unsigned char b) {
   return b >= 0x81 && b <= 0xFE;
 }
 
+// Returns true when the byte can follow a lead byte as the second byte of a two-byte character:
+// 40..7E and 80..FE.
+inline constexpr bool is_second_byte(unsigned char b) {
+  return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFE);
+}
+
 // Returns the number of bytes of the character that starts at the 0-based index i: two when the
 // byte is a lead byte and is not the last byte of t, otherwise one (the character step).
 inline std::size_t char_size(std::string_view t, std::size_t i) {

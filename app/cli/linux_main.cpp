@@ -1,26 +1,26 @@
 // SPDX-License-Identifier: MIT
 // tavrel-cli: the calculator as a filter. Reads free-text lines, writes "expression=value" lines.
+// This main only reads, writes and reports for Linux, with the toolkit's GBK codec.
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "app/filter/filter.h"
-#include "app/filter/options.h"
+#include "app/filter/cli_flow.h"
 #include "app/qt/code_page.h"
 
+namespace tavrel::app::cli {
 namespace {
 
-using tavrel::app::filter::Filter;
-using tavrel::app::filter::Options;
-
-constexpr std::size_t kChunk = 1 << 16;
+using filter::CliInput;
+using filter::ReadResult;
 
 // Ends the run after a failed write to standard output: quietly for a reader that has gone (a
 // closed pipe, with SIGPIPE ignored), with one line on standard error for every other failure.
@@ -29,70 +29,71 @@ constexpr std::size_t kChunk = 1 << 16;
   std::_Exit(2);
 }
 
-// Writes all the bytes to standard output, or ends the run.
-void write_out(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) fail_to_write(n < 0 ? errno : EIO);
-    bytes.remove_prefix(static_cast<std::size_t>(n));
+// A file, or standard input, read by its file descriptor; a file's is closed at the end.
+class FdInput : public CliInput {
+ public:
+  FdInput(int fd, bool is_file) : m_fd(fd), m_is_file(is_file) {}
+  ~FdInput() override {
+    if (m_is_file) ::close(m_fd);
   }
-}
 
-// Closes standard output, with what the C library still holds for it, or ends the run: a
-// failure can first show here.
-void close_standard_output() {
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) fail_to_write(errno != 0 ? errno : EIO);
-  if (::close(STDOUT_FILENO) != 0 && errno != EINTR) fail_to_write(errno);
-}
-
-// Reads one input to its end; returns the error number of a failed open or read, or 0.
-int read_input(const std::string& path, Filter& filter) {
-  const bool is_stdin = path == "-";
-  const int fd = is_stdin ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  std::vector<char> buffer(kChunk);
-  int error = 0;
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) error = errno;
-    if (n <= 0) break;
-    filter.feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
-  }
-  filter.end_of_input();
-  if (!is_stdin) ::close(fd);
-  return error;
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-  const tavrel::app::filter::ParseResult parsed = tavrel::app::filter::parse_options(argc, argv);
-  if (!parsed.error.empty()) {
-    std::fprintf(stderr, "tavrel-cli: %s\n", parsed.error.c_str());
-    return 2;
-  }
-  const Options& options = parsed.options;
-  if (options.help || options.version) {
-    std::fputs(options.help ? tavrel::app::filter::usage_text() : "Tavrel " TAVREL_VERSION "\n",
-               stdout);
-    close_standard_output();
-    return 0;
-  }
-  tavrel::app::qt::GbkCodec code_page;
-  Filter filter(options.encoding, options.decimals, code_page, write_out);
-  for (const std::string& path : options.inputs) {
-    if (const int error = read_input(path, filter)) {
-      // What was read before the failure is computed and written; the status tells of the loss.
-      filter.finish();
-      close_standard_output();
-      std::fprintf(stderr, "tavrel-cli: %s: %s\n", path == "-" ? "standard input" : path.c_str(),
-                   std::strerror(error));
-      return 2;
+  ReadResult read(std::span<char> buffer) override {
+    for (;;) {
+      const ssize_t n = ::read(m_fd, buffer.data(), buffer.size());
+      if (n >= 0) return {static_cast<std::size_t>(n), {}};
+      if (errno != EINTR) return {0, std::strerror(errno)};
     }
   }
-  filter.finish();
-  close_standard_output();
-  return 0;
+
+  bool ready() override {
+    pollfd watch{m_fd, POLLIN, 0};
+    return ::poll(&watch, 1, 0) != 0;  // an error, too, shows at once in the read
+  }
+
+ private:
+  const int m_fd;
+  const bool m_is_file;
+};
+
+class LinuxSystem : public filter::CliSystem {
+ public:
+  std::unique_ptr<CliInput> open(const std::string& name, std::string& error) override {
+    if (name == "-") return std::make_unique<FdInput>(STDIN_FILENO, false);
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      error = std::strerror(errno);
+      return nullptr;
+    }
+    return std::make_unique<FdInput>(fd, true);
+  }
+
+  // Writes straight to the descriptor: nothing waits for flush.
+  void write(std::string_view bytes) override {
+    while (!bytes.empty()) {
+      const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) fail_to_write(n < 0 ? errno : EIO);
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+  }
+
+  void flush() override {}
+
+  // A failure can first show when standard output closes.
+  void close_output() override {
+    if (::close(STDOUT_FILENO) != 0 && errno != EINTR) fail_to_write(errno);
+  }
+
+  void report(std::string_view line) override {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+  }
+};
+
+}  // namespace
+}  // namespace tavrel::app::cli
+
+int main(int argc, char** argv) {
+  tavrel::app::cli::LinuxSystem system;
+  tavrel::app::qt::GbkCodec code_page;
+  return tavrel::app::filter::run_cli(argc, argv, system, code_page);
 }

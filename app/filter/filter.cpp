@@ -17,12 +17,13 @@ Filter::Filter(Encoding encoding, std::string_view decimals, core::CodePage& cod
                 std::move(sink)) {}
 
 void Filter::feed(std::string_view bytes) {
-  if (m_at_start) {
-    // The first two bytes decide: they wait until both have come.
+  if (m_at_start && !bytes.empty()) {
+    // The first two bytes decide: they wait until both have come, unless the first can begin
+    // no byte-order mark of UTF-16.
     const std::size_t take = std::min(bytes.size(), 2 - m_opening.size());
     m_opening.append(bytes.substr(0, take));
     bytes.remove_prefix(take);
-    if (m_opening.size() < 2) return;
+    if (m_opening.size() < 2 && (m_opening == "\xFF" || m_opening == "\xFE")) return;
     choose_encoding(m_opening);
   }
   convert(bytes);
@@ -41,7 +42,11 @@ void Filter::end_of_input() {
 
 void Filter::choose_encoding(std::string_view opening) {
   m_at_start = false;
+  m_utf8.forget_input();
+  m_results.take_malformed_utf8();  // what the workers found belongs to the inputs before
+  m_not_utf8 = false;
   const bool little = opening == "\xFF\xFE", big = opening == "\xFE\xFF";
+  m_marked = little || big;
   if (little || big) {
     m_utf16.emplace(m_utf8.table(), big);  // the mark itself is no text
   } else {
@@ -78,6 +83,16 @@ void Filter::convert(std::string_view bytes) {
 
 void Filter::convert_here(std::string_view bytes) {
   take_gbk(m_encoding == Encoding::gbk ? m_gbk.convert(bytes) : m_utf8.convert(bytes));
+}
+
+void Filter::flush() {
+  m_results.finish();
+}
+
+bool Filter::input_not_utf8() {
+  m_not_utf8 = m_results.take_malformed_utf8() || m_not_utf8;
+  return m_encoding == Encoding::utf8 && !m_marked && !m_utf8.opened_with_mark() &&
+         (m_not_utf8 || m_utf8.saw_malformed());
 }
 
 void Filter::finish() {

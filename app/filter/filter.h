@@ -9,10 +9,12 @@
 #include <string_view>
 
 #include "app/core/code_page.h"
-#include "app/filter/gbk_input.h"
+#include "app/filter/encoding.h"
+#include "app/filter/gbk_clean.h"
 #include "app/filter/line_stream.h"
-#include "app/filter/options.h"
 #include "app/filter/result_pool.h"
+#include "app/filter/utf16_to_gbk.h"
+#include "app/filter/utf8_to_gbk.h"
 #include "text/text.h"
 
 namespace tavrel::app::filter {
@@ -35,6 +37,13 @@ class Filter {
   // Ends the current input (a sequence cut at its end becomes "?").
   void end_of_input();
 
+  // Hands the sink the result of every complete line taken so far; the line not yet ended waits.
+  void flush();
+
+  // Returns whether the current input (or the one just ended), read as UTF-8 and opening with no
+  // byte-order mark, held bytes that are not UTF-8, in what has been handed to the sink so far.
+  bool input_not_utf8();
+
   // Ends the whole stream: the last line, if any, is written, and every result handed over.
   void finish();
 
@@ -48,6 +57,8 @@ class Filter {
   std::string m_opening;  // the first bytes of the input, held until they name its encoding
   bool m_at_start = true;
   std::optional<Utf16ToGbkStream> m_utf16;  // while the input is UTF-16
+  bool m_marked = false;                    // the input opened with a UTF-16 byte-order mark
+  bool m_not_utf8 = false;                  // the workers found bytes of it that are not UTF-8
   bool m_line_open = true;  // a line or a sequence may go on: the input's start, or no LF yet
   Utf8ToGbkStream m_utf8;
   GbkCleanStream m_gbk;

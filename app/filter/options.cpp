@@ -72,6 +72,10 @@ const char* usage_text() {
   return "Usage: tavrel-cli [--decimals TEXT] [--encoding utf-8|gbk] [FILE ...]\n"
          "Reads free-text lines from the FILEs in order (standard input when there is none, or\n"
          "for \"-\"), keeps the arithmetic of every line and writes \"expression=value\" lines.\n"
+         "A FILE that cannot be read is reported and the next one is read. Whenever no more\n"
+         "input is ready, the lines read so far are answered: at a terminal, line by line.\n"
+         "Memory stays small, except that one line is held whole: a line of N bytes needs\n"
+         "about 2N, and up to 6N when the whole line is arithmetic.\n"
          "\n"
          "  --decimals TEXT     round every value to TEXT places and pad it with zeros, as the\n"
          "                      window's decimal places box does (\"\" or \"0\": no rounding)\n"
@@ -80,6 +84,8 @@ const char* usage_text() {
          "                      (an input that opens with a UTF-16 byte-order mark is UTF-16)\n"
          "  --help              show this text\n"
          "  --version           show the version\n"
+         "\n"
+         "Input read as UTF-8 that holds other bytes brings a hint on standard error.\n"
          "\n"
          "Exit status: 0 on success, 2 for a bad option, an unreadable file or a failed write.\n";
 }

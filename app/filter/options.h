@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-namespace tavrel::app::filter {
+#include "app/filter/encoding.h"
 
-enum class Encoding { utf8, gbk };
+namespace tavrel::app::filter {
 
 struct Options {
   std::string decimals;  // the decimal places box's text, before its tidy

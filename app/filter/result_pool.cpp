@@ -5,7 +5,9 @@
 #include <exception>
 #include <utility>
 
+#include "app/filter/gbk_clean.h"
 #include "app/filter/line_stream.h"
+#include "app/filter/utf8_to_gbk.h"
 #include "eval/script_component.h"
 
 namespace tavrel::app::filter {
@@ -32,8 +34,9 @@ struct ResultPool::Batch {
   text::Text lines;                    // or lines of GBK text, one after another
   std::vector<std::size_t> ends;       // where each of them ends
   text::Text results;
-  std::exception_ptr failure;  // what stopped the computation, if anything did
-  bool done = false;           // under the pool's mutex once submitted
+  std::exception_ptr failure;   // what stopped the computation, if anything did
+  bool malformed_utf8 = false;  // raw held a malformed UTF-8 sequence
+  bool done = false;            // under the pool's mutex once submitted
 
   bool empty() const { return raw.empty() && ends.empty(); }
   void clear() {
@@ -42,6 +45,7 @@ struct ResultPool::Batch {
     ends.clear();
     results.clear();
     failure = nullptr;
+    malformed_utf8 = false;
     done = false;
   }
 };
@@ -71,8 +75,9 @@ class ResultPool::Worker {
  private:
   void compute_raw(Batch& batch) {
     // Both conversions give well-formed GBK: every CR and LF in it is a character of its own.
-    const text::Text gbk = batch.encoding == Encoding::gbk ? GbkCleanStream().convert(batch.raw)
-                                                           : utf8_to_gbk(batch.raw, m_table);
+    const text::Text gbk = batch.encoding == Encoding::gbk
+                               ? GbkCleanStream().convert(batch.raw)
+                               : utf8_to_gbk(batch.raw, m_table, &batch.malformed_utf8);
     for_each_line_of_well_formed(gbk, [&](std::string_view line) { append(batch.results, line); });
   }
 
@@ -133,6 +138,7 @@ void ResultPool::submit() {
   if (m_caller) {
     m_caller->compute(*m_open);
     if (m_open->failure) std::rethrow_exception(std::exchange(m_open->failure, nullptr));
+    m_malformed_utf8 = m_malformed_utf8 || m_open->malformed_utf8;
     m_sink(m_open->results);
     m_open->clear();
     return;
@@ -150,6 +156,7 @@ void ResultPool::submit() {
 void ResultPool::hand_over(bool everything) {
   while (std::unique_ptr<Batch> batch = take_front(everything)) {
     if (batch->failure) std::rethrow_exception(batch->failure);
+    m_malformed_utf8 = m_malformed_utf8 || batch->malformed_utf8;
     m_sink(batch->results);
     batch->clear();
     m_spare.push_back(std::move(batch));

@@ -13,11 +13,12 @@
 #include <mutex>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/core/result_line.h"
-#include "app/filter/gbk_input.h"
-#include "app/filter/options.h"
+#include "app/filter/encoding.h"
+#include "app/filter/gbk_table.h"
 #include "text/text.h"
 
 namespace tavrel::app::filter {
@@ -52,8 +53,12 @@ class ResultPool {
   // with an LF: the lines they hold, as the filter's own conversion and split would give them.
   void add_lines(Encoding encoding, std::string_view bytes);
 
-  // Hands over the result of every line taken so far, in their order.
+  // Hands over the result of every line taken so far, in their order; more lines may follow.
   void finish();
+
+  // Returns whether the UTF-8 bytes of the batches handed over since the last call held a
+  // malformed sequence.
+  bool take_malformed_utf8() { return std::exchange(m_malformed_utf8, false); }
 
  private:
   struct Batch;
@@ -79,6 +84,7 @@ class ResultPool {
   std::deque<Batch*> m_waiting;                   // submitted, taken by no worker yet
   std::size_t m_awaited = 0;  // the ready batches that the caller waits for, or 0
   bool m_stopping = false;
+  bool m_malformed_utf8 = false;  // in a batch handed over
   std::mutex m_mutex;
   std::condition_variable m_work;
   std::condition_variable m_done;

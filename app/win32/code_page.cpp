@@ -6,20 +6,12 @@
 #include <algorithm>
 #include <climits>
 
+#include "text/utf16.h"
+
 namespace tavrel::app::win32 {
 namespace {
 
 constexpr UINT kGbk = 936;
-
-bool is_surrogate(wchar_t c) {
-  return c >= 0xD800 && c <= 0xDFFF;
-}
-bool is_high_surrogate(wchar_t c) {
-  return c >= 0xD800 && c <= 0xDBFF;
-}
-bool is_low_surrogate(wchar_t c) {
-  return c >= 0xDC00 && c <= 0xDFFF;
-}
 
 void append_gbk(text::Text& out, std::wstring_view s) {
   if (s.empty()) return;
@@ -55,12 +47,12 @@ text::Text to_gbk(std::wstring_view s, std::size_t piece) {
     // A run of basic-plane characters goes to the system; a surrogate pair or an unpaired
     // surrogate is one "?" here, since systems differ on it (Wine writes a pair as "??").
     std::size_t n = 0;
-    while (n < s.size() && n < piece && !is_surrogate(s[n])) ++n;
+    while (n < s.size() && n < piece && !text::is_surrogate(s[n])) ++n;
     if (n > 0) {
       append_gbk(out, s.substr(0, n));
     } else {
       out.push_back('?');
-      n = is_high_surrogate(s[0]) && s.size() > 1 && is_low_surrogate(s[1]) ? 2 : 1;
+      n = text::is_high_surrogate(s[0]) && s.size() > 1 && text::is_low_surrogate(s[1]) ? 2 : 1;
     }
     s.remove_prefix(n);
   }

@@ -175,6 +175,19 @@ TEST_F(CliTest, KeepsResultsWrittenBeforeAnUnreadableFile) {
   }
 }
 
+TEST_F(CliTest, ReadsTheFilesAfterOnesThatCannotBeRead) {
+  const fs::path a = write_file("a.txt", "1\n");
+  const fs::path b = write_file("b.txt", "2\n");
+  const fs::path missing = m_dir / "missing.txt";
+  const Outcome r = run(shell_quoted(a) + " " + shell_quoted(missing) + " " + shell_quoted(m_dir) +
+                            " - " + shell_quoted(b),
+                        "7*6\n");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "1=1\n7*6=42\n2=2\n");
+  EXPECT_EQ(r.err, "tavrel-cli: " + missing.string() + ": No such file or directory\ntavrel-cli: " +
+                       m_dir.string() + ": Is a directory\n");
+}
+
 TEST_F(CliTest, ReportsAClosedStandardInput) {
   const fs::path out = m_dir / "stdout";
   const Outcome r = run_redirected("<&- >" + shell_quoted(out), out);
@@ -233,7 +246,12 @@ TEST_F(CliTest, SurvivesAMegabyteOfRandomBytes) {
   for (const char* encoding : {"utf-8", "gbk"}) {
     const Outcome r = run(std::string("--decimals 3 --encoding ") + encoding, bytes);
     EXPECT_EQ(r.status, 0) << encoding;
-    EXPECT_EQ(r.err, "") << encoding;
+    // Random bytes are no UTF-8: read as UTF-8, they bring the hint on the encoding.
+    EXPECT_EQ(r.err, encoding == std::string("gbk")
+                         ? ""
+                         : "tavrel-cli: standard input: bytes that are not UTF-8 (GBK input "
+                           "needs --encoding gbk)\n")
+        << encoding;
     // Every line of the output is "expression=value".
     std::istringstream lines(r.out);
     std::size_t count = 0;

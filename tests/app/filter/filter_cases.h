@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "app/filter/filter.h"
-#include "app/filter/gbk_input.h"
+#include "app/filter/gbk_clean.h"
 #include "app/filter/line_stream.h"
+#include "app/filter/utf8_to_gbk.h"
 #include "support/line_generator.h"
 
 namespace tavrel::app::filter::testing {
@@ -152,7 +153,8 @@ inline std::string sequential_output(Encoding encoding, const std::vector<std::s
 }
 
 // Checks that the workers give what one thread gave, for inputs that end in the middle of a
-// line or of a character, read in chunks of every kind of size.
+// line or of a character, read in chunks of every kind of size, and with the results handed over
+// after every chunk of 4096 bytes, as when no more input is ready.
 inline void expect_workers_agree(core::CodePage& code_page) {
   for (const Encoding encoding : {Encoding::utf8, Encoding::gbk}) {
     const std::string whole = generated_input(encoding, 6000);
@@ -167,7 +169,10 @@ inline void expect_workers_agree(core::CodePage& code_page) {
             encoding, "", code_page, [&out](std::string_view lines) { out.append(lines); },
             workers);
         for (const std::string& input : inputs) {
-          for (std::size_t i = 0; i < input.size(); i += chunk) filter.feed(input.substr(i, chunk));
+          for (std::size_t i = 0; i < input.size(); i += chunk) {
+            filter.feed(input.substr(i, chunk));
+            if (chunk == 4096) filter.flush();
+          }
           filter.end_of_input();
         }
         filter.finish();

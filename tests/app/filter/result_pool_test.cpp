@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "app/filter/gbk_clean.h"
 #include "app/filter/line_stream.h"
+#include "app/filter/utf8_to_gbk.h"
 #include "support/line_generator.h"
 
 namespace tavrel::app::filter {

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/qt/code_page.h"
 
-#include "app/filter/gbk_input.h"
+#include "app/filter/utf16_to_gbk.h"
+#include "app/filter/utf8_to_gbk.h"
 #include "support/qt/whole_text.h"
 
 #include <gtest/gtest.h>

@@ -71,6 +71,9 @@ run utf16-over-gbk "$none" --encoding=gbk --decimals 3 "$utf16"
 run chinese-name-and-stdin "$utf16" "$dir/苹果 账单.txt" - "$utf8"
 run pipe "|$utf8" --decimals 1
 run missing-file "$none" "$utf8" "$dir/缺少.txt"
+# Bytes that are not UTF-8 bring the hint; the file after a missing one is read.
+printf '1\377+2\n' >"$dir/not-utf8.txt"
+run hint-and-missing-file "$none" "$dir/not-utf8.txt" "$dir/缺少.txt" "$utf8"
 run directory "$none" "$dir"
 run bad-option "$none" --nope
 run help "$none" --help

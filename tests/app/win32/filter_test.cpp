@@ -2,7 +2,8 @@
 // The filter and the input conversions with code page 936, run under Wine.
 #include "app/filter/filter.h"
 
-#include "app/filter/gbk_input.h"
+#include "app/filter/utf16_to_gbk.h"
+#include "app/filter/utf8_to_gbk.h"
 #include "app/win32/code_page.h"
 #include "tests/app/filter/filter_cases.h"
 

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "app/filter/gbk_input.h"
+#include "app/filter/utf8_to_gbk.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+
+#include "text/utf16.h"
 
 namespace tavrel::app::filter {
 namespace {
@@ -65,13 +68,12 @@ char32_t three_byte_code(std::string_view s, std::size_t i) {
   if ((sequence & 0xF0C0C0) != 0xE08080) return 0;
   const char32_t code = (b0 & 0x0Fu) << 12 | (b1 & 0x3Fu) << 6 | (b2 & 0x3Fu);
   const bool overlong = code < 0x800;
-  const bool surrogate = code - 0xD800 < 0x800;
-  return overlong || surrogate ? 0 : code;
+  return overlong || text::is_surrogate(code) ? 0 : code;
 }
 
 }  // namespace
 
-text::Text utf8_to_gbk(std::string_view utf8, GbkTable& table) {
+text::Text utf8_to_gbk(std::string_view utf8, GbkTable& table, bool* malformed) {
   // No character takes more bytes in GBK than in UTF-8, so the text is written in place.
   text::Text out(utf8.size(), '\0');
   char* to = out.data();
@@ -99,6 +101,7 @@ text::Text utf8_to_gbk(std::string_view utf8, GbkTable& table) {
       to = table.write(to, d.code);
     } else {
       *to++ = '?';
+      if (d.code == kMalformed && malformed != nullptr) *malformed = true;
     }
     i += d.size;
   }
@@ -120,38 +123,7 @@ std::size_t incomplete_tail(std::string_view s) {
   return 0;
 }
 
-bool is_second_byte(unsigned char b) {
-  return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFE);
-}
-
-// Returns whether bytes, at most two, are whole GBK characters: none, one that is no lead byte,
-// two that are no lead bytes, or a lead byte and a byte that can follow it.
-bool whole_characters(std::string_view bytes) {
-  const auto lead = [&bytes](std::size_t i) {
-    return text::is_lead_byte(static_cast<unsigned char>(bytes[i]));
-  };
-  if (bytes.size() < 2) return bytes.empty() || !lead(0);
-  return lead(0) ? is_second_byte(static_cast<unsigned char>(bytes[1])) : !lead(1);
-}
-
 }  // namespace
-
-GbkTable::GbkTable(core::CodePage& code_page) : m_code_page(code_page) {}
-
-std::uint32_t GbkTable::learn(char32_t c) {
-  const std::lock_guard lock(m_asking);
-  if (const std::uint32_t known = m_entries[c].load(std::memory_order_relaxed)) return known;
-  const bool surrogate = c >= 0xD800 && c <= 0xDFFF;
-  std::string bytes = m_code_page.encode(surrogate ? u'?' : static_cast<char16_t>(c));
-  bytes.resize(std::min<std::size_t>(bytes.size(), 2));
-  if (!whole_characters(bytes)) bytes.assign(1, '?');
-  std::uint32_t entry = kKnown | static_cast<std::uint32_t>(bytes.size()) << 16;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    entry |= std::uint32_t{static_cast<unsigned char>(bytes[i])} << (8 * i);
-  }
-  m_entries[c].store(entry, std::memory_order_relaxed);
-  return entry;
-}
 
 text::Text Utf8ToGbkStream::convert(std::string_view chunk) {
   if (m_at_start) {
@@ -159,7 +131,10 @@ text::Text Utf8ToGbkStream::convert(std::string_view chunk) {
     constexpr std::string_view kBom = "\xEF\xBB\xBF";
     m_pending.append(chunk);
     if (m_pending.size() < kBom.size() && kBom.substr(0, m_pending.size()) == m_pending) return {};
-    if (std::string_view(m_pending).substr(0, kBom.size()) == kBom) m_pending.erase(0, kBom.size());
+    if (std::string_view(m_pending).substr(0, kBom.size()) == kBom) {
+      m_pending.erase(0, kBom.size());
+      m_opened_with_mark = true;
+    }
     m_at_start = false;
     chunk = {};
   }
@@ -170,13 +145,13 @@ text::Text Utf8ToGbkStream::convert(std::string_view chunk) {
   }
   const std::size_t keep = incomplete_tail(whole);
   const std::string_view complete = whole.substr(0, whole.size() - keep);
-  text::Text out = utf8_to_gbk(complete, table());
+  text::Text out = utf8_to_gbk(complete, table(), &m_malformed);
   m_pending = std::string(whole.substr(whole.size() - keep));
   return out;
 }
 
 text::Text Utf8ToGbkStream::finish() {
-  text::Text out = utf8_to_gbk(m_pending, table());
+  text::Text out = utf8_to_gbk(m_pending, table(), &m_malformed);
   m_pending.clear();
   m_at_start = true;
   return out;
@@ -186,100 +161,4 @@ GbkTable& Utf8ToGbkStream::table() {
   if (!m_table) m_table = std::make_unique<GbkTable>(m_code_page);
   return *m_table;
 }
-
-namespace {
-
-bool is_high_surrogate(char32_t u) {
-  return u >= 0xD800 && u <= 0xDBFF;
-}
-bool is_low_surrogate(char32_t u) {
-  return u >= 0xDC00 && u <= 0xDFFF;
-}
-
-}  // namespace
-
-text::Text Utf16ToGbkStream::convert(std::string_view chunk) {
-  std::string_view whole = chunk;
-  if (!m_pending.empty()) {
-    m_pending.append(chunk);
-    whole = m_pending;
-  }
-  const auto unit_at = [whole, big = m_big_endian](std::size_t i) -> char32_t {
-    const auto first = static_cast<unsigned char>(whole[i]);
-    const auto second = static_cast<unsigned char>(whole[i + 1]);
-    return big ? char32_t{first} << 8 | second : char32_t{second} << 8 | first;
-  };
-  // Every code unit gives at most two bytes, so the text is written in place.
-  text::Text out(whole.size(), '\0');
-  char* to = out.data();
-  std::size_t i = 0;
-  for (; i + 2 <= whole.size(); i += 2) {
-    const char32_t u = unit_at(i);
-    if (u < 0x80) {
-      *to++ = u == 0 ? '?' : static_cast<char>(u);
-    } else if (is_high_surrogate(u)) {
-      if (i + 4 > whole.size()) break;  // its partner may come with the next chunk
-      *to++ = '?';
-      if (is_low_surrogate(unit_at(i + 2))) i += 2;  // the pair is one character
-    } else if (is_low_surrogate(u)) {
-      *to++ = '?';
-    } else {
-      to = m_table.write(to, u);
-    }
-  }
-  m_pending = std::string(whole.substr(i));
-  out.resize(static_cast<std::size_t>(to - out.data()));
-  return out;
-}
-
-text::Text Utf16ToGbkStream::finish() {
-  // Two bytes left are a high surrogate without its partner, one or three end in an odd byte.
-  text::Text out(m_pending.size() == 3 ? "??" : m_pending.empty() ? "" : "?");
-  m_pending.clear();
-  return out;
-}
-
-text::Text GbkCleanStream::convert(std::string_view chunk) {
-  text::Text out;
-  out.reserve(chunk.size() + 1);
-  std::size_t i = 0;
-  if (m_lead != 0 && !chunk.empty()) {
-    const auto b = static_cast<unsigned char>(chunk[0]);
-    if (is_second_byte(b)) {
-      out.push_back(m_lead);
-      out.push_back(chunk[0]);
-      i = 1;
-    } else {
-      out.push_back('?');
-    }
-    m_lead = 0;
-  }
-  while (i < chunk.size()) {
-    // Runs of ASCII without the byte 0 go across whole.
-    std::size_t end = i;
-    while (end < chunk.size() && static_cast<unsigned char>(chunk[end] - 1) < 0x7F) ++end;
-    out.append(chunk, i, end - i);
-    if (end == chunk.size()) break;
-    const auto b = static_cast<unsigned char>(chunk[end]);
-    i = end + 1;
-    if (!text::is_lead_byte(b)) {
-      out.push_back(b == 0 ? '?' : chunk[end]);  // 0 is no character; 80 and FF stand alone
-    } else if (i == chunk.size()) {
-      m_lead = chunk[end];
-    } else if (is_second_byte(static_cast<unsigned char>(chunk[i]))) {
-      out.append(chunk, end, 2);
-      ++i;
-    } else {
-      out.push_back('?');
-    }
-  }
-  return out;
-}
-
-text::Text GbkCleanStream::finish() {
-  const bool cut = m_lead != 0;
-  m_lead = 0;
-  return cut ? text::Text("?") : text::Text();
-}
-
 }  // namespace tavrel::app::filter
