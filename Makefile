@@ -19,7 +19,7 @@ PACKAGES := cmake ninja-build g++ make pkg-config \
             qt6-base-dev qt6-qpa-plugins fonts-wqy-microhei \
             nodejs bc clang libclang-rt-14-dev \
             xvfb xauth xdotool xclip \
-            g++-mingw-w64-x86-64-posix wine64 googletest zip \
+            g++-mingw-w64-x86-64-posix wine64 googletest zip unzip wixl msitools zlib1g-dev \
             dpkg-dev lintian desktop-file-utils appstream
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
