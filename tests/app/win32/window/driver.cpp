@@ -5,6 +5,9 @@
 //   (none)                  none; "shutdown" is written when the shutdown routine runs
 //   close                   close the window
 //   minimise                write the two boxes' sizes shown, minimised and restored, then close
+//   places                  write each control's place in the window's client area, as the
+//                           form gives it at the window's DPI: "<name> <left> <top> <width>
+//                           <height>" a line (names below), then close
 //   fatal:<code>:<message>  raise a fatal error
 //   oom                     ask for more memory than can be had
 // A fatal report is written to standard output, then shown in its box, which the driver closes
@@ -23,6 +26,7 @@
 #include "app/core/fatal_error.h"
 #include "app/win32/main_window.h"
 #include "app/win32/program.h"
+#include "app/window/form.h"
 #include "support/fatal_action.h"
 
 namespace {
@@ -90,6 +94,38 @@ void write_box_sizes(const char* state) {
   write_out(line);
 }
 
+// The controls that the X-server test clicks or drags, by the names it uses.
+struct NamedControl {
+  const char* name;
+  const tavrel::app::window::Control* control;
+  bool in_panel;  // in the decimal places panel's client area
+};
+constexpr NamedControl kPlaces[] = {
+    {"link", &tavrel::app::window::form::kLink, false},
+    {"decimals", &tavrel::app::window::form::kDecimals, true},
+    {"panel", &tavrel::app::window::form::kDecimalsPanel, false},
+    {"copy", &tavrel::app::window::form::kCopy, false},
+    {"heading", &tavrel::app::window::form::kHeading, false},
+    {"result", &tavrel::app::window::form::kResult, false},
+    {"calculate", &tavrel::app::window::form::kCalculate, false},
+    {"input", &tavrel::app::window::form::kInput, false},
+};
+
+// Writes the places of kPlaces in the window's client area, in pixels at its DPI.
+void write_places(HWND window) {
+  const int dpi = static_cast<int>(GetDpiForWindow(window));
+  const auto& panel = tavrel::app::window::form::kDecimalsPanel.rect;
+  for (const NamedControl& named : kPlaces) {
+    const auto& rect = named.control->rect;
+    const int left = rect.left + (named.in_panel ? panel.left : 0);
+    const int top = rect.top + (named.in_panel ? panel.top : 0);
+    char line[128];
+    std::snprintf(line, sizeof line, "%s %d %d %d %d\n", named.name, MulDiv(left, dpi, 96),
+                  MulDiv(top, dpi, 96), MulDiv(rect.width, dpi, 96), MulDiv(rect.height, dpi, 96));
+    write_out(line);
+  }
+}
+
 void CALLBACK take_action(HWND window, UINT, UINT_PTR timer, DWORD) {
   KillTimer(window, timer);
   std::string_view action = g_action;
@@ -101,6 +137,9 @@ void CALLBACK take_action(HWND window, UINT, UINT_PTR timer, DWORD) {
     write_box_sizes("minimised");
     ShowWindow(window, SW_RESTORE);
     write_box_sizes("restored");
+    PostMessageW(window, WM_CLOSE, 0, 0);
+  } else if (action == "places") {
+    write_places(window);
     PostMessageW(window, WM_CLOSE, 0, 0);
   } else if (action == "oom") {
     // More than any address space holds.

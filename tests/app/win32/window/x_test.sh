@@ -32,10 +32,14 @@ prefix=$(realpath -m "$1") tavrel=$2 driver=$3 clipboard_bytes=$4
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d" LC_ALL=C.UTF-8
 wine() { timeout -k 5 "$1" /usr/lib/wine/wine64 "${@:2}"; }
 
+# One wineserver for every program of the test, started here on this display and stopped before
+# the display ends (scripts/wine-prefix says why).
+"$root/scripts/wine-prefix" --serve "$prefix"
 work=$(mktemp -d)
 pid=
 cleanup() {
   if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid"; fi
+  "$root/scripts/wine-prefix" --stop "$prefix"
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -44,103 +48,139 @@ fail() {
   exit 1
 }
 
-# Waits until the clipboard holds the text (UTF8_STRING: Wine gives CF_UNICODETEXT with LF).
-await_clipboard() {
-  local expected=$1 got=
-  for _ in $(seq 50); do
-    got=$(xclip -selection clipboard -o -t UTF8_STRING 2>/dev/null; printf x) || got=x
-    [ "$got" = "${expected}x" ] && return 0
-    sleep 0.2
+# poll SECONDS COMMAND...: runs the command every 0.1 s until it succeeds; fails after SECONDS.
+poll() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.1
   done
-  printf 'expected: %q\nclipboard: %q\n' "$expected" "${got%x}" >&2
+}
+
+# The clipboard as X sees it (UTF8_STRING: Wine gives CF_UNICODETEXT with LF), with an "x" after
+# it so that final line ends survive.
+clipboard() { xclip -selection clipboard -o -t UTF8_STRING 2>/dev/null; printf x; }
+clipboard_is() { [ "$(clipboard)" = "${1}x" ]; }
+await_clipboard() {
+  poll 15 clipboard_is "$1" && return 0
+  printf 'expected: %q\nclipboard: %q\n' "$1" "$(clipboard)" >&2
   return 1
 }
+# The clipboard's CF_TEXT as Wine gives it to its programs, in hex.
+wine_clipboard() { wine 30 "$clipboard_bytes" | tr -d '\r'; }
+wine_clipboard_is_not() { [ "$(wine_clipboard)" != "$1" ]; }
+# Puts the text on the X clipboard, waits until Wine's clipboard holds it (it follows the X owner
+# in the background), then pastes it into the focused box.
 paste() {
+  local before
+  before=$(wine_clipboard)
   printf %s "$1" | xclip -selection clipboard -i
-  sleep 0.3
+  poll 15 wine_clipboard_is_not "$before" || fail "Wine did not take up the clipboard's new text"
   xdotool key ctrl+v
 }
 
+# The places of the controls in the window's client area, from the form as the test driver gives
+# them: place[copy]="left top width height".
+declare -A place
+wine 60 "$driver" places >"$work/places" 2>/dev/null || fail "the driver gave no places"
+while read -r name left top width height; do
+  [ -n "$height" ] && place[$name]="$left $top $width $height"
+done < <(tr -d '\r\000' <"$work/places")
+for name in input copy calculate link decimals heading result; do
+  [ -n "${place[$name]:-}" ] || fail "no place for $name: $(cat "$work/places")"
+done
+# centre NAME: the middle of the control, as "x y".
+centre() {
+  local left top width height
+  read -r left top width height <<<"${place[$1]}"
+  echo "$((left + width / 2)) $((top + height / 2))"
+}
+# Clicks the middle of a control. Without a window manager the X window is the client area.
+click() {
+  local x y
+  read -r x y <<<"$(centre "$1")"
+  xdotool mousemove --window "$wid" "$x" "$y" click "${2:-1}"
+}
+window_position() { xdotool getwindowgeometry "$wid" | sed -n 's/ *Position: \([0-9]*,[0-9]*\).*/\1/p'; }
+window_moved_from() { [ "$(window_position)" != "$1" ]; }
+
 wine 60 "$tavrel" >"$work/out" 2>&1 &
 pid=$!
-# Without a window manager the X window is the client area: places below are client places.
 wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Tavrel$' | head -n 1) ||
   fail "the window did not appear"
-click() { xdotool mousemove --window "$wid" "$1" "$2" click 1; sleep 0.3; }
-input=(200 100) copy=(76 196) calculate=(180 195) link=(204 16) decimals=(350 191)
-heading=(60 19)
 
 # Typed ASCII, then a pasted line of full-width characters and Chinese: xdotool types characters
 # outside the keyboard map by remapping a key for each, which races with the program.
-click "${input[@]}"
+click input
 xdotool type --delay 40 '3 apples + 4'
 xdotool key Return
 paste '共．5件+(-2..5)3－－4（1.+.5'
 results=$'3+4=7\r\n0.5+(0-2.5)*3-4*(1+0.5)=-13\r\n'
-click "${copy[@]}"
+click copy
 await_clipboard "${results//$'\r'/}" || fail "the copy does not hold the result text"
 
 # CF_TEXT in code page 936 with its terminating zero: Chinese typed at the end of the result box
 # (which stays until the next run) is copied as GBK, 苹果 = C6 BB B9 FB.
-xdotool mousemove --window "$wid" 200 340 click 1
+click result
 xdotool key ctrl+End
 paste '苹果'
-click "${copy[@]}"
+click copy
 await_clipboard "${results//$'\r'/}苹果" || fail "the edited result box was not copied"
 expected_hex="$(printf %s "$results" | od -An -tx1 -v | tr -d ' \n')c6bbb9fb00"
-hex=$(wine 30 "$clipboard_bytes" | tr -d '\r')
+hex=$(wine_clipboard)
 [ "$hex" = "$expected_hex" ] || fail "CF_TEXT holds $hex, not $expected_hex"
 
 # The decimal places box drops "a"; leaving it for the calculate button tidies it, and the run
 # takes two places.
-click "${decimals[@]}"
+click decimals
 xdotool type --delay 60 'a2'
-click "${calculate[@]}"
+click calculate
 two_places=$'3+4=7.00\r\n0.5+(0-2.5)*3-4*(1+0.5)=-13.00\r\n'
-click "${copy[@]}"
+click copy
 await_clipboard "${two_places//$'\r'/}" || fail "typing a2 in the decimal places box did not give 2"
 
 # The about link puts four lines on top, and the run covers them.
-click "${link[@]}"
-click "${copy[@]}"
-with_about=
-for _ in $(seq 25); do
-  with_about=$(xclip -selection clipboard -o -t UTF8_STRING 2>/dev/null || true)
-  [ "$(wc -l <<<"$with_about")" = 6 ] && break
-  sleep 0.2
-done
-[ "$(wc -l <<<"$with_about")" = 6 ] || fail "after the about link the results are: $with_about"
+click link
+click copy
+six_lines() { [ "$(clipboard | wc -l)" = 6 ]; }
+poll 15 six_lines || fail "after the about link the results are: $(clipboard)"
+with_about=$(xclip -selection clipboard -o -t UTF8_STRING)
 [ "$(tail -n 2 <<<"$with_about")" = "$(tr -d '\r' <<<"$two_places" | head -n 2)" ] ||
   fail "the earlier lines do not follow the about lines: $with_about"
 
 # A double-click empties the input box and so the result box: the copy leaves the clipboard as
-# it was. Ctrl+Z brings the text back in one step, and its change runs the calculation.
+# it was. A press on the heading label then drags the window as the title bar does; once the
+# window has moved, the copy before it has been handled too, and the clipboard must still be the
+# marker.
 xclip -selection clipboard -i <<<marker
-xdotool mousemove --window "$wid" "${input[@]}" click --repeat 2 --delay 80 1
-sleep 0.5
-click "${copy[@]}"
-sleep 1
+poll 15 clipboard_is $'marker\n' || fail "xclip did not take the clipboard"
+read -r x y <<<"$(centre input)"
+xdotool mousemove --window "$wid" "$x" "$y" click --repeat 2 --delay 80 1
+click copy
+before=$(window_position)
+read -r x y <<<"$(centre heading)"
+xdotool mousemove --window "$wid" "$x" "$y" mousedown 1 mousemove_relative 40 30
+# Each look moves the pointer on a little, in case the move began after the first motion.
+nudged_window_moved() {
+  xdotool mousemove_relative 1 1
+  window_moved_from "$before"
+}
+poll 15 nudged_window_moved || fail "dragging the heading did not move the window ($before)"
+xdotool mousemove_relative 10 10 mouseup 1
 [ "$(xclip -selection clipboard -o -t UTF8_STRING)" = marker ] ||
   fail "the double-click did not empty the boxes"
-click "${input[@]}"  # the focus went to the copy button
+
+# Ctrl+Z brings the text back in one step, and its change runs the calculation.
+click input  # the focus went to the copy button
 xdotool key ctrl+z
-click "${copy[@]}"
+click copy
 await_clipboard "$with_about"$'\n' || fail "Ctrl+Z did not bring the input back"
 
-# A press on the heading label drags the window as the title bar does.
-before=$(xdotool getwindowgeometry "$wid" | sed -n 's/ *Position: \([0-9]*,[0-9]*\).*/\1/p')
-xdotool mousemove --window "$wid" "${heading[@]}" mousedown 1
-sleep 0.3
-xdotool mousemove_relative 40 30
-sleep 0.3
-xdotool mousemove_relative 10 10 mouseup 1
-sleep 0.5
-after=$(xdotool getwindowgeometry "$wid" | sed -n 's/ *Position: \([0-9]*,[0-9]*\).*/\1/p')
-[ "$before" != "$after" ] || fail "dragging the heading did not move the window ($before)"
-
 if [ -n "${TAVREL_SCREENSHOT:-}" ]; then
-  xdotool mousemove --window "$wid" 300 200
-  sleep 0.5
+  # The pointer rests on the heading label, which does not change under it.
+  read -r x y <<<"$(centre heading)"
+  xdotool mousemove --window "$wid" "$x" "$y"
   "${TAVREL_GRAB:?}" "$wid" "$TAVREL_SCREENSHOT" || fail "no screenshot"
 fi
 
