@@ -7,11 +7,11 @@
 
 namespace tavrel::app::qt {
 
-text::Text core_text(const QString& box_text) {
+text::Text from_box_text(const QString& text) {
   // The multi-line boxes give their line breaks as "\n" (toPlainText folds U+2028 and U+2029).
   // GBK writes "\n" as the byte LF, and no byte of a two-byte character is LF, so each LF byte
   // of the GBK text becomes CR LF there, as it would have from "\r\n" in the box's text.
-  const text::Text lf = app::qt::to_gbk(box_text);
+  const text::Text lf = app::qt::to_gbk(text);
   const auto breaks = static_cast<std::size_t>(std::count(lf.begin(), lf.end(), '\n'));
   if (breaks == 0) return lf;
   text::Text crlf;
@@ -25,8 +25,8 @@ text::Text core_text(const QString& box_text) {
   return crlf;
 }
 
-QString box_text(std::string_view core_text) {
-  return app::qt::from_gbk(core_text);
+QString to_box_text(std::string_view gbk) {
+  return app::qt::from_gbk(gbk);
 }
 
 }  // namespace tavrel::app::qt

@@ -12,9 +12,9 @@ namespace tavrel::app::qt {
 
 // Returns the text of an edit box in GBK, each line break as CR LF; a character GBK cannot hold
 // becomes "?".
-text::Text core_text(const QString& box_text);
+text::Text from_box_text(const QString& text);
 
 // Returns a GBK text as an edit box takes it; the box makes a line break of CR LF.
-QString box_text(std::string_view core_text);
+QString to_box_text(std::string_view gbk);
 
 }  // namespace tavrel::app::qt

@@ -15,6 +15,7 @@
 #include "app/core/decimals.h"
 #include "app/qt/box_text.h"
 #include "app/qt/code_page.h"
+#include "app/qt/look.h"
 
 namespace tavrel::app::qt {
 namespace {
@@ -22,10 +23,10 @@ namespace {
 // Black text on white; the selection is hidden while the box does not have the focus.
 void set_edit_colours(QWidget* box) {
   QPalette palette = box->palette();
-  palette.setColor(QPalette::Base, Qt::white);
-  palette.setColor(QPalette::Text, Qt::black);
-  palette.setColor(QPalette::Inactive, QPalette::Highlight, Qt::white);
-  palette.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
+  palette.setColor(QPalette::Base, form_colour(window::kEditBoxColour));
+  palette.setColor(QPalette::Text, form_colour(window::kTextColour));
+  palette.setColor(QPalette::Inactive, QPalette::Highlight, form_colour(window::kEditBoxColour));
+  palette.setColor(QPalette::Inactive, QPalette::HighlightedText, form_colour(window::kTextColour));
   box->setPalette(palette);
 }
 
@@ -99,7 +100,7 @@ core::BlockText block_text(const QTextDocument& document, std::size_t first, std
     }
   }
   if (at_end && first < end) stretch.pieces.push_back(pieces);
-  stretch.bytes = core_text(raw);
+  stretch.bytes = from_box_text(raw);
   // Converted with the break after it, the stretch reads as its part of the whole text (a lone
   // surrogate at its end is "?", as there); the break itself is not part of it.
   if (!at_end && first < end) stretch.bytes.resize(stretch.bytes.size() - 2);
@@ -190,7 +191,7 @@ void PlainBox::replaceLines(std::size_t first, std::size_t end, std::string_view
   // Result lines hold no CR but in the CR LF that ends each; the box's line break is LF.
   text::Text lf(lines);
   std::erase(lf, '\r');
-  const QString text = box_text(lf);
+  const QString text = to_box_text(lf);
   const auto [from, to] = line_range(*document(), first, end);
   m_quiet = true;
   // Switching undo off and on again drops the undo steps, as appendText does.

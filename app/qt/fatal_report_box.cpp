@@ -7,6 +7,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "app/window/form.h"
+
 namespace tavrel::app::qt {
 namespace {
 
@@ -53,8 +55,8 @@ std::unique_ptr<QMessageBox> make_fatal_report_box(const char* report_utf8) {
   // The box breaks lines at "\n"; a CR would show as a stray character.
   QString text = QString::fromUtf8(report_utf8);
   text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-  auto box = std::make_unique<QMessageBox>(QMessageBox::Critical, QString::fromUtf8("错误"), text,
-                                           QMessageBox::Ok);
+  auto box = std::make_unique<QMessageBox>(
+      QMessageBox::Critical, QString::fromUtf8(window::kErrorCaption), text, QMessageBox::Ok);
   box->setTextFormat(Qt::PlainText);
   return box;
 }

@@ -10,8 +10,8 @@ class QWidget;
 
 namespace tavrel::app::qt {
 
-// Returns the box for a report (UTF-8, lines ending CR LF): no owner window, caption "错误",
-// the error icon and an OK button.
+// Returns the box for a report (UTF-8, lines ending CR LF): no owner window, the form's error
+// caption, the error icon and an OK button.
 std::unique_ptr<QMessageBox> make_fatal_report_box(const char* report_utf8);
 
 // While it lives, holds back the events that could reach a handler of the program (input,

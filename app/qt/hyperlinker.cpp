@@ -4,6 +4,8 @@
 #include <QMouseEvent>
 #include <QPalette>
 
+#include "app/qt/look.h"
+
 namespace tavrel::app::qt {
 
 Hyperlinker::Hyperlinker(const QString& caption, QWidget* parent) : QLabel(caption, parent) {
@@ -13,7 +15,7 @@ Hyperlinker::Hyperlinker(const QString& caption, QWidget* parent) : QLabel(capti
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::NoFocus);
   setAutoFillBackground(true);  // drawn over the heading label on the button-face colour
-  setCaptionColour(kNormalColour);
+  setCaptionColour(window::kLinkColour);
 }
 
 void Hyperlinker::mousePressEvent(QMouseEvent* event) {
@@ -23,18 +25,18 @@ void Hyperlinker::mousePressEvent(QMouseEvent* event) {
 }
 
 void Hyperlinker::enterEvent(QEnterEvent* event) {
-  setCaptionColour(kHoverColour);
+  setCaptionColour(window::kLinkHoverColour);
   QLabel::enterEvent(event);
 }
 
 void Hyperlinker::leaveEvent(QEvent* event) {
-  setCaptionColour(kNormalColour);
+  setCaptionColour(window::kLinkColour);
   QLabel::leaveEvent(event);
 }
 
-void Hyperlinker::setCaptionColour(QRgb colour) {
+void Hyperlinker::setCaptionColour(window::Colour colour) {
   QPalette palette = this->palette();
-  palette.setColor(QPalette::WindowText, QColor::fromRgb(colour));
+  palette.setColor(QPalette::WindowText, form_colour(colour));
   setPalette(palette);
 }
 

@@ -4,16 +4,14 @@
 
 #include <QLabel>
 
+#include "app/window/form.h"
+
 namespace tavrel::app::qt {
 
 class Hyperlinker : public QLabel {
   Q_OBJECT
 
  public:
-  // The caption's colour normally (a visited link looks the same) and while the mouse is over it.
-  static constexpr QRgb kNormalColour = 0xffc0c0c0;  // RGB(192, 192, 192)
-  static constexpr QRgb kHoverColour = 0xff80e000;   // RGB(128, 224, 0)
-
   Hyperlinker(const QString& caption, QWidget* parent);
 
  signals:
@@ -27,7 +25,7 @@ class Hyperlinker : public QLabel {
   void leaveEvent(QEvent* event) override;
 
  private:
-  void setCaptionColour(QRgb colour);
+  void setCaptionColour(window::Colour colour);
 };
 
 }  // namespace tavrel::app::qt

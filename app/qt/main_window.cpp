@@ -20,8 +20,8 @@
 
 #include "app/qt/box_text.h"
 #include "app/qt/edit_boxes.h"
-#include "app/qt/fonts.h"
 #include "app/qt/hyperlinker.h"
+#include "app/qt/look.h"
 #include "app/qt/picture_image.h"
 #include "app/qt/script_object.h"
 #include "app/window/form.h"
@@ -49,7 +49,7 @@ QLabel* make_label(const window::Control& control, QWidget* parent) {
   label->setWordWrap(false);
   label->setAutoFillBackground(true);
   QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, Qt::black);
+  palette.setColor(QPalette::WindowText, form_colour(window::kTextColour));
   label->setPalette(palette);
   return label;
 }
@@ -115,11 +115,7 @@ MainWindow::MainWindow(std::unique_ptr<core::ResultCache> own, core::ResultCache
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   connect(escape, &QShortcut::activated, this, &QWidget::close);
 
-  // Tab runs down the window: input, the two buttons, decimal places, result.
-  setTabOrder(m_input, m_copy);
-  setTabOrder(m_copy, m_calculate);
-  setTabOrder(m_calculate, m_decimals);
-  setTabOrder(m_decimals, m_result);
+  applyTabOrder();
   m_input->setFocus();
 
   // While the window is hidden these only record its place and size; showing it delivers the
@@ -137,6 +133,15 @@ MainWindow::~MainWindow() {
   for (QObject* control :
        std::initializer_list<QObject*>{m_input, m_result, m_calculate, m_copy, m_link}) {
     control->disconnect(this);
+  }
+}
+
+void MainWindow::applyTabOrder() {
+  QWidget* before = nullptr;
+  for (const window::Control* control : window::form::kTabOrder) {
+    auto* stop = findChild<QWidget*>(QString::fromUtf8(control->name));
+    if (before != nullptr) setTabOrder(before, stop);
+    before = stop;
   }
 }
 
@@ -166,11 +171,11 @@ void MainWindow::createControls() {
 text::Text MainWindow::get_text(core::Box box) {
   switch (box) {
     case core::Box::input:
-      return core_text(m_input->toPlainText());
+      return from_box_text(m_input->toPlainText());
     case core::Box::result:
-      return core_text(m_result->toPlainText());
+      return from_box_text(m_result->toPlainText());
     case core::Box::decimals:
-      return core_text(m_decimals->text());
+      return from_box_text(m_decimals->text());
   }
   return {};
 }
@@ -178,23 +183,23 @@ text::Text MainWindow::get_text(core::Box box) {
 void MainWindow::set_text(core::Box box, std::string_view t) {
   switch (box) {
     case core::Box::input:
-      return m_input->replaceText(box_text(t), true);
+      return m_input->replaceText(to_box_text(t), true);
     case core::Box::result:
-      return m_result->replaceText(box_text(t), false);
+      return m_result->replaceText(to_box_text(t), false);
     case core::Box::decimals:
-      return m_decimals->setText(box_text(t));
+      return m_decimals->setText(to_box_text(t));
   }
 }
 
 void MainWindow::append_text(core::Box box, std::string_view t) {
   switch (box) {
     case core::Box::input:
-      return m_input->appendText(box_text(t));
+      return m_input->appendText(to_box_text(t));
     case core::Box::result:
-      return m_result->appendText(box_text(t));
+      return m_result->appendText(to_box_text(t));
     case core::Box::decimals:
       m_decimals->end(false);
-      return m_decimals->insert(box_text(t));
+      return m_decimals->insert(to_box_text(t));
   }
 }
 
@@ -240,7 +245,11 @@ void MainWindow::applyLayout(int clientWidth, int clientHeight) {
 }
 
 void MainWindow::mousePressEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+  const QWidget* under = childAt(event->position().toPoint());
+  const QByteArray name = under != nullptr ? under->objectName().toUtf8() : window::form::kWindow;
+  if (event->button() != Qt::LeftButton || !window::drags_window(name.toStdString())) {
+    return QWidget::mousePressEvent(event);
+  }
   QWindow* handle = windowHandle();
   if (handle != nullptr && handle->startSystemMove()) return;
   // No window manager to hand the move to: follow the mouse until the button is released.
@@ -276,14 +285,14 @@ void MainWindow::relaxWrapping() {
 
 void MainWindow::copyResult() {
   if (const auto copied = window::text_to_copy(get_text(core::Box::result))) {
-    QGuiApplication::clipboard()->setText(box_text(get_text(core::Box::result)));
+    QGuiApplication::clipboard()->setText(to_box_text(get_text(core::Box::result)));
   }
 }
 
 void MainWindow::prependAbout() {
   // In front of the box's own text, which may hold characters GBK has no bytes for: a round
   // trip through the core's text would turn them into "?".
-  m_input->insertAtStart(box_text(window::kAboutText));
+  m_input->insertAtStart(to_box_text(window::kAboutText));
 }
 
 void MainWindow::clearInput() {

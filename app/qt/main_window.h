@@ -49,8 +49,8 @@ class MainWindow : public QWidget,
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
-  // Presses that reach the window itself (its empty client area, a label or a picture box) move
-  // the window.
+  // Presses on the form's drag targets (the window's empty client area, a label or a picture box)
+  // move the window.
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -65,6 +65,7 @@ class MainWindow : public QWidget,
  private:
   MainWindow(std::unique_ptr<core::ResultCache> own, core::ResultCache* results, QWidget* parent);
   void createControls();
+  void applyTabOrder();
   void applyLayout(int clientWidth, int clientHeight);
   void relaxWrapping();
 

@@ -3,21 +3,17 @@
 
 #include <QApplication>
 #include <QString>
-#include <cfenv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "app/core/result_cache.h"
 #include "app/qt/fatal_report_box.h"
 #include "app/qt/main_window.h"
 #include "app/window/display_check.h"
-#include "app/window/program_memory.h"
-#include "app/window/shutdown.h"
 
 namespace tavrel::app::qt {
 namespace {
@@ -54,48 +50,50 @@ void pass_on_start_messages() {
   g_start_messages.kept.clear();
 }
 
+// The toolkit's calls of the start sequence: the application, provided there is a display to
+// show the window on, the report box, and the main window with its event loop.
+class QtToolkit : public window::Toolkit {
+ public:
+  QtToolkit(int& argc, char** argv, const ProgramHooks& hooks)
+      : m_argc(argc), m_argv(argv), m_hooks(hooks) {}
+
+  bool start() override {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (!window::display_available(platform, std::getenv("DISPLAY"),
+                                   std::getenv("WAYLAND_DISPLAY"))) {
+      std::fprintf(stderr, "%s\n",
+                   window::no_display_message(window::missing_display(platform)).c_str());
+      return false;
+    }
+    g_start_messages.previous = qInstallMessageHandler(&keep_start_message);
+    m_application.emplace(m_argc, m_argv);
+    pass_on_start_messages();
+    return true;
+  }
+
+  core::FatalReporter report_box() override { return &show_fatal_report; }
+
+  void run_main_window(core::ResultCache& results) override {
+    // Qt holds the window's move and resize events back until it is shown, then delivers them
+    // in that order, so the layout rule runs once before it appears.
+    MainWindow window(results);
+    window.show();
+    if (m_hooks.once_shown) m_hooks.once_shown(window);
+    m_application->exec();
+  }
+
+ private:
+  int& m_argc;
+  char** m_argv;
+  const ProgramHooks& m_hooks;
+  std::optional<QApplication> m_application;  // goes with the toolkit, after the shutdown routine
+};
+
 }  // namespace
 
 int run_program(int argc, char** argv, const ProgramHooks& hooks) {
-  // 1. The services: memory set aside for the fatal report, then the toolkit, provided there is
-  // a display to show the window on.
-  window::reserve_memory_for_report();
-  const char* platform = std::getenv("QT_QPA_PLATFORM");
-  if (!window::display_available(platform, std::getenv("DISPLAY"),
-                                 std::getenv("WAYLAND_DISPLAY"))) {
-    std::fprintf(stderr, "%s\n",
-                 window::no_display_message(window::missing_display(platform)).c_str());
-    return 1;
-  }
-  g_start_messages.previous = qInstallMessageHandler(&keep_start_message);
-  QApplication application(argc, argv);
-  pass_on_start_messages();
-  core::set_fatal_reporter(hooks.reporter != nullptr ? hooks.reporter : &show_fatal_report);
-
-  // 2. The floating-point defaults: every exception masked (1/0 gives an infinity), rounding to
-  // nearest.
-  std::fesetenv(FE_DFL_ENV);
-
-  // 3. The shutdown routine, which releases the result lines that the window keeps from one run
-  // to the next (the formula normaliser keeps no texts between calls), and stops showing fatal
-  // reports in a box, since the toolkit goes away after it.
-  core::ResultCache results;
-  window::ShutdownRoutine shutdown(results, hooks.after_shutdown);
-
-  // 5. The main window; Qt holds its move and resize events back until it is shown, then
-  // delivers them in that order, so the layout rule runs once before it appears.
-  {
-    MainWindow window(results);
-    window.show();
-    if (hooks.once_shown) hooks.once_shown(window);
-
-    // 6. The event loop, until the window has been closed.
-    application.exec();
-  }
-
-  // The end sequence: the shutdown routine once; the toolkit goes with `application`.
-  shutdown.run();
-  return 0;
+  QtToolkit toolkit(argc, argv, hooks);
+  return window::run_program(toolkit, hooks.reporter, hooks.after_shutdown);
 }
 
 }  // namespace tavrel::app::qt

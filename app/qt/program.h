@@ -1,21 +1,14 @@
 // SPDX-License-Identifier: MIT
-// The window program: the start sequence, the event loop and the end sequence.
+// The window program on Qt: the shared start sequence over the toolkit's own calls.
 #pragma once
 
-#include <functional>
-
-#include "app/core/fatal_error.h"
+#include "app/window/program.h"
 
 namespace tavrel::app::qt {
 
 class MainWindow;
 
-// What a test driver may add to the program; the shipped program adds nothing.
-struct ProgramHooks {
-  core::FatalReporter reporter = nullptr;       // shows fatal reports instead of the box
-  std::function<void()> after_shutdown;         // runs after the shutdown routine
-  std::function<void(MainWindow&)> once_shown;  // runs when the window has been shown
-};
+using ProgramHooks = window::ProgramHooks<MainWindow>;
 
 // Runs the program on the command line and returns its exit code: 0 after the window was
 // closed, 1 when there is no display to show it on. A fatal error ends the process with -1.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/win32/controls.h"
 
+#include "app/win32/utf8.h"
+
 #include <cstring>
 
 namespace tavrel::app::win32 {
@@ -57,7 +59,8 @@ void paint_link(HWND link) {
   const auto font = reinterpret_cast<HFONT>(GetWindowLongPtrW(link, kLinkFontSlot));
   const HGDIOBJ old_font = font != nullptr ? SelectObject(dc, font) : nullptr;
   SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, link_hovered(link) ? kLinkHoverColour : kLinkColour);
+  SetTextColor(dc,
+               system_colour(link_hovered(link) ? window::kLinkHoverColour : window::kLinkColour));
   DrawTextW(dc, caption, length, &area, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
   if (old_font != nullptr) SelectObject(dc, old_font);
   EndPaint(link, &paint);
@@ -119,7 +122,7 @@ HFONT make_font(int character_height) {
   // A negative height asks for the character height, without the internal leading.
   return CreateFontW(-character_height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                      OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, PROOF_QUALITY,
-                     DEFAULT_PITCH | FF_DONTCARE, L"微软雅黑");
+                     DEFAULT_PITCH | FF_DONTCARE, from_utf8(window::kFace).c_str());
 }
 
 HICON make_icon(const window::Picture& picture) {

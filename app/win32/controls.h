@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include "app/window/form.h"
 #include "app/window/pictures.h"
 
 namespace tavrel::app::win32 {
@@ -17,15 +18,16 @@ inline constexpr wchar_t kLinkClass[] = L"TavrelLink";
 // button is pressed on it.
 inline constexpr WORD kLinkPressed = 1;
 
-// The link's text colours: normally (visited too) and while the mouse is over it.
-inline constexpr COLORREF kLinkColour = RGB(192, 192, 192);
-inline constexpr COLORREF kLinkHoverColour = RGB(128, 224, 0);
+// Returns one of the form's colours as the system takes it.
+constexpr COLORREF system_colour(window::Colour colour) {
+  return RGB(window::red(colour), window::green(colour), window::blue(colour));
+}
 
 // Registers the picture box and the link classes; returns false when that fails.
 bool register_control_classes(HINSTANCE instance);
 
-// Returns the controls' font, 微软雅黑 of the given character height in pixels, regular, with the
-// default character set and proof quality.
+// Returns the controls' font, the form's face at the given character height in pixels, regular,
+// with the default character set and proof quality.
 HFONT make_font(int character_height);
 
 // Returns the picture as an icon with its alpha channel, or null when it cannot be made.

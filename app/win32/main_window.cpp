@@ -100,7 +100,7 @@ MainWindow::MainWindow(HINSTANCE instance, core::ResultCache& results)
       m_link_font(make_font(window::kLinkTextHeight)),
       m_icon(make_icon(window::window_icon())),
       m_symbol(make_icon(window::decimals_symbol())),
-      m_white(CreateSolidBrush(RGB(255, 255, 255))) {
+      m_white(CreateSolidBrush(system_colour(window::kEditBoxColour))) {
   core::ResultBox& box = *this;
   m_live = std::make_unique<core::LiveRun>(box, m_results, m_script);
   // WM_CREATE makes the controls; the WM_SIZE that follows it runs the layout rule.
@@ -189,10 +189,11 @@ void MainWindow::on_command(HWND control, WORD code) {
 }
 
 HBRUSH MainWindow::control_colours(HDC dc, bool edit_box) {
-  // Edit boxes: black on white. Labels: black on the button-face colour.
-  SetTextColor(dc, RGB(0, 0, 0));
+  // Edit boxes: the form's text colour on its edit box colour. Labels: the text colour on the
+  // button-face colour.
+  SetTextColor(dc, system_colour(window::kTextColour));
   if (edit_box) {
-    SetBkColor(dc, RGB(255, 255, 255));
+    SetBkColor(dc, system_colour(window::kEditBoxColour));
     return m_white;
   }
   SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
@@ -204,8 +205,9 @@ HWND MainWindow::make_control(const wchar_t* window_class, const window::Control
   HWND made = CreateWindowExW(
       extended_style, window_class, from_utf8(control.text).c_str(), style, control.rect.left,
       control.rect.top, control.rect.width, control.rect.height, parent,
-      reinterpret_cast<HMENU>(static_cast<INT_PTR>(m_next_id++)), m_instance, nullptr);
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(m_controls.size() + 1)), m_instance, nullptr);
   if (made == nullptr) return nullptr;
+  m_controls.emplace_back(made, &control);
   // The form lists its controls top first: each new one goes beneath those made before it.
   SetWindowPos(made, HWND_BOTTOM, 0, 0, 0, 0,
                SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
@@ -285,16 +287,20 @@ bool MainWindow::handle_before_dispatch(const MSG& message) {
   }
   if (message.message == WM_KEYDOWN && message.wParam == VK_TAB && GetKeyState(VK_CONTROL) >= 0 &&
       GetKeyState(VK_MENU) >= 0) {
+    const window::Control* focused = control_of(GetFocus());
     const bool backwards = GetKeyState(VK_SHIFT) < 0;
-    if (HWND next = GetNextDlgTabItem(m_window, GetFocus(), backwards)) SetFocus(next);
+    if (HWND next = handle_of(window::next_tab_stop(focused ? focused->name : "", backwards))) {
+      SetFocus(next);
+    }
     return true;
   }
   // A press on the empty client area, a label or a picture box drags the window as its title
   // bar does. The labels let the mouse through to what lies beneath them (HTTRANSPARENT).
-  const HWND drags[] = {m_window, m_heading, m_decimals_caption, m_decimals_panel,
-                        m_decimals_symbol};
-  if (message.message == WM_LBUTTONDOWN &&
-      std::find(std::begin(drags), std::end(drags), message.hwnd) != std::end(drags)) {
+  const window::Control* pressed = control_of(message.hwnd);
+  const char* name = message.hwnd == m_window ? window::form::kWindow
+                     : pressed != nullptr     ? pressed->name
+                                              : "";
+  if (message.message == WM_LBUTTONDOWN && window::drags_window(name)) {
     ReleaseCapture();
     SendMessageW(m_window, WM_NCLBUTTONDOWN, HTCAPTION, 0);
     return true;
@@ -302,14 +308,27 @@ bool MainWindow::handle_before_dispatch(const MSG& message) {
   return false;
 }
 
+const window::Control* MainWindow::control_of(HWND handle) const {
+  const auto found = std::find_if(m_controls.begin(), m_controls.end(),
+                                  [handle](const auto& entry) { return entry.first == handle; });
+  return found != m_controls.end() ? found->second : nullptr;
+}
+
+HWND MainWindow::handle_of(const window::Control& control) const {
+  const auto found =
+      std::find_if(m_controls.begin(), m_controls.end(),
+                   [&control](const auto& entry) { return entry.second == &control; });
+  return found != m_controls.end() ? found->first : nullptr;
+}
+
 void MainWindow::hold_events() {
   m_held = true;
   if (m_window != nullptr) EnableWindow(m_window, FALSE);
 }
 
-std::wstring MainWindow::box_text(HWND box) {
-  std::wstring text(static_cast<std::size_t>(std::max(GetWindowTextLengthW(box), 0)), L'\0');
-  const int copied = GetWindowTextW(box, text.data(), static_cast<int>(text.size() + 1));
+std::wstring MainWindow::window_text(HWND handle) {
+  std::wstring text(static_cast<std::size_t>(std::max(GetWindowTextLengthW(handle), 0)), L'\0');
+  const int copied = GetWindowTextW(handle, text.data(), static_cast<int>(text.size() + 1));
   text.resize(static_cast<std::size_t>(std::max(copied, 0)));
   return text;
 }
@@ -324,12 +343,12 @@ void MainWindow::apply_layout(int client_width, int client_height) {
 }
 
 void MainWindow::calculate(bool everything) {
-  m_live->run_text(to_gbk(box_text(m_input)), to_gbk(box_text(m_decimals)), everything);
+  m_live->run_text(to_gbk(window_text(m_input)), to_gbk(window_text(m_decimals)), everything);
 }
 
 void MainWindow::copy_result() {
-  if (!window::text_to_copy(to_gbk(box_text(m_result)))) return;
-  const std::wstring wide = box_text(m_result);
+  if (!window::text_to_copy(to_gbk(window_text(m_result)))) return;
+  const std::wstring wide = window_text(m_result);
   const text::Text gbk = to_gbk(wide);
   if (!OpenClipboard(m_window)) return;  // held by another program: nothing happens
   EmptyClipboard();
@@ -341,7 +360,7 @@ void MainWindow::copy_result() {
 
 void MainWindow::prepend_about() {
   // In front of the box's own UTF-16 text, which keeps what code page 936 cannot hold.
-  replace_input(from_gbk(window::kAboutText) + box_text(m_input));
+  replace_input(from_gbk(window::kAboutText) + window_text(m_input));
 }
 
 void MainWindow::clear_input() {
@@ -359,7 +378,7 @@ void MainWindow::replace_input(const std::wstring& text) {
 }
 
 void MainWindow::tidy_decimals_box() {
-  const std::wstring old = box_text(m_decimals);
+  const std::wstring old = window_text(m_decimals);
   const std::wstring tidied = from_gbk(core::tidy_decimals(to_gbk(old)));
   if (tidied == old) return;  // the selection stays as it is, hidden until the focus returns
   DWORD selection_start = 0;

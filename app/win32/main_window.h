@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/core/live_run.h"
@@ -46,8 +47,8 @@ class MainWindow : private core::ResultBox {
   // From now on no handler runs and the window takes no input, for the fatal report.
   void hold_events();
 
-  // Returns the box's text in UTF-16, line breaks as CR LF.
-  static std::wstring box_text(HWND box);
+  // Returns the window's text in UTF-16; a box's line breaks are CR LF.
+  static std::wstring window_text(HWND handle);
 
  private:
   static LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
@@ -71,7 +72,11 @@ class MainWindow : private core::ResultBox {
   void clear_input();
   void replace_input(const std::wstring& text);
   void tidy_decimals_box();
-  bool filter_decimals_char(WPARAM code);
+
+  // Returns the form's control that this window of the form is, or null.
+  const window::Control* control_of(HWND handle) const;
+  // Returns the window of the form's control, or null.
+  HWND handle_of(const window::Control& control) const;
 
   // The result box as the live run writes it.
   void replace_lines(std::size_t first, std::size_t end, std::string_view lines) override;
@@ -95,7 +100,8 @@ class MainWindow : private core::ResultBox {
   HWND m_calculate = nullptr;
   HWND m_input = nullptr;
 
-  int m_next_id = 1;  // of the next control, for its WM_COMMAND
+  // Each control's window beside its control of the form, in the order they were made.
+  std::vector<std::pair<HWND, const window::Control*>> m_controls;
 
   HFONT m_font = nullptr;
   HFONT m_link_font = nullptr;
@@ -106,7 +112,6 @@ class MainWindow : private core::ResultBox {
   // The result box's lines as the live run wrote them, in UTF-16 units with their CR LF: the
   // edit control's own line numbers count wrapped lines, not the lines between line breaks.
   std::vector<std::size_t> m_result_lengths;
-  std::size_t m_result_length = 0;
   bool m_redraw_held = false;
 
   bool m_replacing_input = false;  // the input box's own change notice is not a second change

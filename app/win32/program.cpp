@@ -1,14 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "app/win32/program.h"
 
-#include <cfenv>
 #include <cstddef>
-#include <utility>
 
-#include "app/core/result_cache.h"
 #include "app/win32/main_window.h"
-#include "app/window/program_memory.h"
-#include "app/window/shutdown.h"
+#include "app/window/form.h"
 
 namespace tavrel::app::win32 {
 namespace {
@@ -26,52 +22,59 @@ void run_message_loop(MainWindow& window) {
   }
 }
 
-}  // namespace
-
-void show_fatal_report(const char* report_utf8) {
-  if (g_window != nullptr) g_window->hold_events();
-  // A fixed buffer: the report must be shown when memory has run out.
-  static wchar_t text[2048];
-  if (MultiByteToWideChar(CP_UTF8, 0, report_utf8, -1, text, static_cast<int>(std::size(text))) ==
-      0) {
-    text[std::size(text) - 1] = L'\0';
+// Converts UTF-8 into a fixed buffer, cut to fit: the report must be shown when memory has run
+// out.
+template <std::size_t N>
+void copy_as_wide(const char* utf8, wchar_t (&wide)[N]) {
+  if (MultiByteToWideChar(CP_UTF8, 0, utf8, -1, wide, static_cast<int>(N)) == 0) {
+    wide[N - 1] = L'\0';
   }
-  MessageBoxW(nullptr, text, L"错误", MB_ICONERROR | MB_OK);
 }
 
-int run_program(HINSTANCE instance, const ProgramHooks& hooks) {
-  // 1. The services: memory set aside for the fatal report, and the report's box.
-  window::reserve_memory_for_report();
-  core::set_fatal_reporter(hooks.reporter != nullptr ? hooks.reporter : &show_fatal_report);
+// The system's calls of the start sequence: the window classes, the report box, and the main
+// window with its message loop.
+class Win32Toolkit : public window::Toolkit {
+ public:
+  Win32Toolkit(HINSTANCE instance, const ProgramHooks& hooks)
+      : m_instance(instance), m_hooks(hooks) {}
 
-  // 2. The floating-point defaults: every exception masked (1/0 gives an infinity), rounding to
-  // nearest.
-  std::fesetenv(FE_DFL_ENV);
+  bool start() override { return true; }
 
-  // 3. The shutdown routine, which releases the result lines that the window keeps from one run
-  // to the next, and stops showing fatal reports in a box.
-  core::ResultCache results;
-  window::ShutdownRoutine shutdown(results, hooks.after_shutdown);
+  core::FatalReporter report_box() override { return &show_fatal_report; }
 
-  // 5. The main window; it has run the layout rule once when it is shown.
-  if (!MainWindow::register_classes(instance)) core::fatal_error(0, "载入启动窗口失败");
-  {
-    MainWindow window(instance, results);
+  void run_main_window(core::ResultCache& results) override {
+    // The layout rule has run once when the window is shown.
+    if (!MainWindow::register_classes(m_instance)) core::fatal_error(0, "载入启动窗口失败");
+    MainWindow window(m_instance, results);
     if (window.window() == nullptr) core::fatal_error(0, "载入启动窗口失败");
     g_window = &window;
     ShowWindow(window.window(), SW_SHOWDEFAULT);
     UpdateWindow(window.window());
     SetFocus(window.input_box());
-    if (hooks.once_shown) hooks.once_shown(window);
-
-    // 6. The message loop, until the window has been closed.
+    if (m_hooks.once_shown) m_hooks.once_shown(window);
     run_message_loop(window);
     g_window = nullptr;
   }
 
-  // The end sequence: the shutdown routine once.
-  shutdown.run();
-  return 0;
+ private:
+  HINSTANCE m_instance;
+  const ProgramHooks& m_hooks;
+};
+
+}  // namespace
+
+void show_fatal_report(const char* report_utf8) {
+  if (g_window != nullptr) g_window->hold_events();
+  static wchar_t text[2048];
+  static wchar_t caption[16];
+  copy_as_wide(report_utf8, text);
+  copy_as_wide(window::kErrorCaption, caption);
+  MessageBoxW(nullptr, text, caption, MB_ICONERROR | MB_OK);
+}
+
+int run_program(HINSTANCE instance, const ProgramHooks& hooks) {
+  Win32Toolkit toolkit(instance, hooks);
+  return window::run_program(toolkit, hooks.reporter, hooks.after_shutdown);
 }
 
 }  // namespace tavrel::app::win32

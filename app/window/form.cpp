@@ -1,13 +1,33 @@
 // SPDX-License-Identifier: MIT
 #include "app/window/form.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace tavrel::app::window {
 
 std::optional<text::Text> text_to_copy(std::string_view result) {
   if (text::compare(result, "") == 0) return std::nullopt;
   return text::Text(result);
+}
+
+bool drags_window(std::string_view name) {
+  if (name == form::kWindow) return true;
+  return std::any_of(std::begin(form::kDragTargets), std::end(form::kDragTargets),
+                     [name](const Control* control) { return name == control->name; });
+}
+
+const Control& next_tab_stop(std::string_view name, bool backwards) {
+  constexpr auto count = static_cast<std::ptrdiff_t>(std::size(form::kTabOrder));
+  const auto* begin = std::begin(form::kTabOrder);
+  const auto* found =
+      std::find_if(begin, std::end(form::kTabOrder),
+                   [name](const Control* control) { return name == control->name; });
+  if (found == std::end(form::kTabOrder))
+    return backwards ? *form::kTabOrder[count - 1] : *begin[0];
+  const std::ptrdiff_t at = found - begin;
+  return *form::kTabOrder[(at + (backwards ? count - 1 : 1)) % count];
 }
 
 int centred(int screen_extent, int window_extent) {

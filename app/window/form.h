@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // What every front end's main window does the same way: its form (the controls, their places,
-// sizes and texts), the about text, and the rules of the handlers that are not a calculation run.
+// sizes, texts, face, colours, tab order and which of them drag the window), the about text, and
+// the rules of the handlers that are not a calculation run.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -19,9 +21,34 @@ inline constexpr int kClientHeight = 372;
 
 inline constexpr char kCaption[] = "Tavrel";
 
-// The character heights of the controls' font and of the link's.
+// The caption of the box that shows a fatal report.
+inline constexpr char kErrorCaption[] = "错误";
+
+// The face every control with text asks for, and the character heights of the controls' font
+// and of the link's.
+inline constexpr char kFace[] = "微软雅黑";
 inline constexpr int kTextHeight = 12;
 inline constexpr int kLinkTextHeight = 14;
+
+// Colours as 0xRRGGBB. Labels draw their text black on the button-face colour, the edit boxes
+// black on white; the link's caption is grey, and green while the mouse is over it (a visited
+// link looks the same).
+using Colour = std::uint32_t;
+inline constexpr Colour kTextColour = 0x000000;
+inline constexpr Colour kEditBoxColour = 0xFFFFFF;
+inline constexpr Colour kLinkColour = 0xC0C0C0;
+inline constexpr Colour kLinkHoverColour = 0x80E000;
+
+// Returns the red, green or blue part of a colour.
+constexpr int red(Colour c) {
+  return static_cast<int>(c >> 16 & 0xFF);
+}
+constexpr int green(Colour c) {
+  return static_cast<int>(c >> 8 & 0xFF);
+}
+constexpr int blue(Colour c) {
+  return static_cast<int>(c & 0xFF);
+}
 
 struct Rect {
   int left;
@@ -53,7 +80,24 @@ inline constexpr Control kHeading{"标签2", {16, 7, 216, 24}, "计算文本中�
 inline constexpr Control kResult{"编辑框2", {0, 216, 384, 152}, ""};
 inline constexpr Control kCalculate{"按钮1", {124, 183, 112, 24}, "计算"};
 inline constexpr Control kInput{"编辑框1", {0, 32, 392, 144}, ""};
+
+// The controls that take the focus, in the order Tab visits them: the window's reading order,
+// top to bottom and left to right.
+inline constexpr const Control* kTabOrder[] = {&kInput, &kCopy, &kCalculate, &kDecimals, &kResult};
+
+// The controls on which a press of the left button drags the window, as one on its empty client
+// area does: the labels and the picture boxes.
+inline constexpr const Control* kDragTargets[] = {&kHeading, &kDecimalsPanel, &kDecimalsCaption,
+                                                  &kDecimalsSymbol};
 }  // namespace form
+
+// Returns true when a press of the left button on the control of this form name, or on the
+// window's own client area (form::kWindow), drags the window.
+bool drags_window(std::string_view name);
+
+// Returns the control that Tab (or, backwards, Shift+Tab) moves the focus to from the control
+// of this form name; from one that takes no focus, the first (or last) of the tab order.
+const Control& next_tab_stop(std::string_view name, bool backwards);
 
 // The about text that the link puts in front of the input: four lines, each ending with CR LF
 // (name and version, year and maker, web address, thanks). ASCII: the same bytes in GBK.

@@ -20,8 +20,8 @@
 #include "app/core/run_calculation.h"
 #include "app/qt/box_text.h"
 #include "app/qt/edit_boxes.h"
-#include "app/qt/fonts.h"
 #include "app/qt/hyperlinker.h"
+#include "app/qt/look.h"
 #include "app/qt/main_window.h"
 #include "app/qt/picture_image.h"
 #include "app/window/form.h"
@@ -257,7 +257,7 @@ void MainWindowTest::editBoxSettings() {
 }
 
 void MainWindowTest::fonts() {
-  const QStringList substitutes = QFont::substitutes(QString::fromUtf8(tavrel::app::qt::kFace));
+  const QStringList substitutes = QFont::substitutes(QString::fromUtf8(tavrel::app::window::kFace));
   QVERIFY(substitutes.size() >= 2);
   // Qt keeps the family names in lower case.
   QCOMPARE(substitutes.at(0).toLower(), QStringLiteral("wenquanyi micro hei"));
@@ -267,7 +267,7 @@ void MainWindowTest::fonts() {
        {form::kLink.name, form::kDecimals.name, form::kDecimalsCaption.name, form::kCopy.name,
         form::kHeading.name, form::kResult.name, form::kCalculate.name, form::kInput.name}) {
     const QFont font = control(name)->font();
-    QCOMPARE(font.family(), QString::fromUtf8(tavrel::app::qt::kFace));
+    QCOMPARE(font.family(), QString::fromUtf8(tavrel::app::window::kFace));
     QCOMPARE(font.pixelSize(), name == form::kLink.name ? 14 : 12);
     QCOMPARE(font.weight(), QFont::Normal);
     QVERIFY(!font.italic());
@@ -532,7 +532,7 @@ void MainWindowTest::aboutKeepsWhatGbkCannotHold() {
   // The former text stays as it was, characters GBK has no bytes for included.
   typeText(input(), QStringLiteral("1\u2603\U0001F600"));
   QTest::mousePress(control(form::kLink.name), Qt::LeftButton);
-  const QString about = tavrel::app::qt::box_text(tavrel::app::window::kAboutText);
+  const QString about = tavrel::app::qt::to_box_text(tavrel::app::window::kAboutText);
   QCOMPARE(input()->toPlainText(),
            QString(about).replace(QStringLiteral("\r\n"), QStringLiteral("\n")) +
                QStringLiteral("1\u2603\U0001F600"));

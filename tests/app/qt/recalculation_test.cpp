@@ -231,7 +231,7 @@ void RecalculationTest::oneEditPerRun() {
   for (int i = 0; i < 300; ++i) lines += QStringLiteral("%1*2\n").arg(i);
 
   // A whole document arrives: one write of the result box, not two appends per line.
-  m_window->set_text(Box::input, tavrel::app::qt::core_text(lines));
+  m_window->set_text(Box::input, tavrel::app::qt::from_box_text(lines));
   QCOMPARE(edits.count(), 1);
   QCOMPARE(changes.count(), 1);
 
@@ -443,7 +443,7 @@ void RecalculationTest::randomEdits() {
       done = redo ? "redo" : "undo";
     } else if (kind < 16) {
       pressAbout();
-      twin.insertAtStart(tavrel::app::qt::box_text(tavrel::app::window::kAboutText));
+      twin.insertAtStart(tavrel::app::qt::to_box_text(tavrel::app::window::kAboutText));
       done = "about";
     } else if (kind < 17) {
       QTest::mouseDClick(input()->viewport(), Qt::LeftButton);
@@ -473,7 +473,8 @@ void RecalculationTest::randomEdits() {
 
     const QByteArray context = QByteArray::number(step) + " " + done.toUtf8();
     QVERIFY2(input()->toPlainText() == twin.toPlainText(), context);
-    QVERIFY2(boxText(Box::input) == bytes(tavrel::app::qt::core_text(twin.toPlainText())), context);
+    QVERIFY2(boxText(Box::input) == bytes(tavrel::app::qt::from_box_text(twin.toPlainText())),
+             context);
     if (calculated || !runs.isEmpty()) {
       lastDecimals = m_window->get_text(Box::decimals);
       resultEdited = false;

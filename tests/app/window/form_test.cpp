@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
+
 namespace tavrel::app::window {
 namespace {
 
@@ -29,21 +32,83 @@ TEST(LayoutRule, FollowsTheClientArea) {
   }
 }
 
-TEST(WindowRules, CopyOnlyWhenTheResultIsNotEmpty) {
+TEST(Form, CopyOnlyWhenTheResultIsNotEmpty) {
   EXPECT_EQ(text_to_copy(""), std::nullopt);
   EXPECT_EQ(text_to_copy("1=1\r\n"), "1=1\r\n");
 }
 
-TEST(WindowRules, AboutTextIsFourLines) {
+TEST(Form, AboutTextIsFourLines) {
   EXPECT_EQ(text::split_lines(kAboutText, "\r\n").size(), 4u);
   EXPECT_TRUE(kAboutText.ends_with("\r\n"));
   EXPECT_EQ(kAboutText.substr(0, 9 + sizeof TAVREL_VERSION), " Tavrel v" TAVREL_VERSION "\r");
 }
 
-TEST(WindowRules, CentresByTheOuterSize) {
+TEST(Form, CentresByTheOuterSize) {
   EXPECT_EQ(centred(1024, kOuterWidth), 309);
   EXPECT_EQ(centred(768, kOuterHeight), 185);
   EXPECT_EQ(centred(300, kOuterWidth), -53);
+}
+
+// Returns the control's place in the window's client area: the decimal places panel's three
+// controls lie in the panel.
+Rect in_window(const Control& control) {
+  Rect rect = control.rect;
+  if (&control == &form::kDecimals || &control == &form::kDecimalsCaption ||
+      &control == &form::kDecimalsSymbol) {
+    rect.left += form::kDecimalsPanel.rect.left;
+    rect.top += form::kDecimalsPanel.rect.top;
+  }
+  return rect;
+}
+
+TEST(Form, TabOrderIsTheReadingOrder) {
+  // Each next stop lies on a lower row, or on the same row (their heights overlap) to the right.
+  for (std::size_t i = 1; i < std::size(form::kTabOrder); ++i) {
+    const Rect before = in_window(*form::kTabOrder[i - 1]);
+    const Rect after = in_window(*form::kTabOrder[i]);
+    const bool lower_row = after.top >= before.top + before.height;
+    const bool same_row = after.top < before.top + before.height &&
+                          before.top < after.top + after.height && after.left > before.left;
+    EXPECT_TRUE(lower_row || same_row) << form::kTabOrder[i]->name;
+  }
+}
+
+TEST(Form, TabAndShiftTabGoRoundTheFiveStops) {
+  std::string forwards;
+  std::string backwards;
+  const Control* forward = &next_tab_stop(form::kHeading.name, false);
+  const Control* backward = &next_tab_stop(form::kHeading.name, true);
+  for (int i = 0; i < 6; ++i) {
+    forwards += std::string(forward->name) + " ";
+    backwards += std::string(backward->name) + " ";
+    forward = &next_tab_stop(forward->name, false);
+    backward = &next_tab_stop(backward->name, true);
+  }
+  // From a control that takes no focus, Tab starts at the first stop and Shift+Tab at the last.
+  EXPECT_EQ(forwards, "编辑框1 按钮2 按钮1 编辑框3 编辑框2 编辑框1 ");
+  EXPECT_EQ(backwards, "编辑框2 编辑框3 按钮1 按钮2 编辑框1 编辑框2 ");
+}
+
+TEST(Form, LabelsPictureBoxesAndTheClientAreaDragTheWindow) {
+  struct row {
+    const char* name;
+    bool drags;
+  };
+  const row rows[] = {
+      {form::kWindow, true},
+      {form::kHeading.name, true},
+      {form::kDecimalsPanel.name, true},
+      {form::kDecimalsCaption.name, true},
+      {form::kDecimalsSymbol.name, true},
+      {form::kInput.name, false},
+      {form::kResult.name, false},
+      {form::kDecimals.name, false},
+      {form::kCopy.name, false},
+      {form::kCalculate.name, false},
+      {form::kLink.name, false},
+      {"", false},
+  };
+  for (const row& r : rows) EXPECT_EQ(drags_window(r.name), r.drags) << r.name;
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/qt/fonts.h"
+#include "app/qt/look.h"
 
 #include <QStringList>
 
@@ -7,12 +7,13 @@ namespace tavrel::app::qt {
 
 void install_font_substitutions() {
   // Debian's fonts-wqy-microhei first, then the Noto CJK face many desktops ship.
-  QFont::insertSubstitutions(QString::fromUtf8(kFace), {QStringLiteral("WenQuanYi Micro Hei"),
-                                                        QStringLiteral("Noto Sans CJK SC")});
+  QFont::insertSubstitutions(
+      QString::fromUtf8(window::kFace),
+      {QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC")});
 }
 
 QFont control_font(int pixel_size) {
-  QFont font(QString::fromUtf8(kFace));
+  QFont font(QString::fromUtf8(window::kFace));
   font.setPixelSize(pixel_size);
   font.setWeight(QFont::Normal);
   font.setItalic(false);
