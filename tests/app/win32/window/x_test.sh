@@ -35,10 +35,18 @@ wine() { timeout -k 5 "$1" /usr/lib/wine/wine64 "${@:2}"; }
 # One wineserver for every program of the test, started here on this display and stopped before
 # the display ends (scripts/wine-prefix says why).
 "$root/scripts/wine-prefix" --serve "$prefix"
+# The screen's dots per inch for the programs started after it (96 unless a check below sets
+# another), through the registry as the display settings write it.
+set_dpi() {
+  wine 60 reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1 ||
+    fail "could not set $1 dpi"
+}
 work=$(mktemp -d)
 pid=
 cleanup() {
   if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid"; fi
+  wine 60 reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1 ||
+    true
   "$root/scripts/wine-prefix" --stop "$prefix"
   rm -rf "$work"
 }
@@ -81,15 +89,20 @@ paste() {
 }
 
 # The places of the controls in the window's client area, from the form as the test driver gives
-# them: place[copy]="left top width height".
+# them at the screen's DPI: place[copy]="left top width height".
 declare -A place
-wine 60 "$driver" places >"$work/places" 2>/dev/null || fail "the driver gave no places"
-while read -r name left top width height; do
-  [ -n "$height" ] && place[$name]="$left $top $width $height"
-done < <(tr -d '\r\000' <"$work/places")
-for name in input copy calculate link decimals heading result; do
-  [ -n "${place[$name]:-}" ] || fail "no place for $name: $(cat "$work/places")"
-done
+read_places() {
+  place=()
+  wine 60 "$driver" places >"$work/places" 2>/dev/null || fail "the driver gave no places"
+  while read -r name left top width height; do
+    [ -n "$height" ] && place[$name]="$left $top $width $height"
+  done < <(tr -d '\r\000' <"$work/places")
+  for name in input copy calculate link decimals heading result; do
+    [ -n "${place[$name]:-}" ] || fail "no place for $name: $(cat "$work/places")"
+  done
+}
+set_dpi 96
+read_places
 # centre NAME: the middle of the control, as "x y".
 centre() {
   local left top width height
@@ -184,6 +197,22 @@ if [ -n "${TAVREL_SCREENSHOT:-}" ]; then
   "${TAVREL_GRAB:?}" "$wid" "$TAVREL_SCREENSHOT" || fail "no screenshot"
 fi
 
+# Another X window takes the focus and gives it back: the focus is in the input box again, and
+# typing goes on there.
+click input
+xdotool key ctrl+End
+xmessage -name other-window 'another window' &
+other=$!
+other_wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^other-window$' | head -n 1) ||
+  fail "the other window did not appear"
+xdotool windowfocus --sync "$other_wid"
+xdotool windowfocus --sync "$wid"
+kill "$other"
+xdotool key Return type --delay 40 '5*6'
+click copy
+last_line_is() { [ "$(clipboard | tail -n 2 | head -n 1)" = "$1" ]; }
+poll 15 last_line_is '5*6=30.00' || fail "after another window had the focus, typing went to: $(clipboard | tr '\n' '|')"
+
 xdotool key Escape
 status=0
 wait "$pid" || status=$?
@@ -220,4 +249,67 @@ run_driver oom
 expected=$'运行时出错!\r\n\r\n错误信息：分配 4611686018427387904 字节内存失败!\r\nbox: 错误'
 [ "$status" = 255 ] || fail "out of memory: exit code $status, not 255"
 [ "$(cat "$work/driver.txt")" = "$expected" ] || fail "out of memory reported $(cat "$work/driver.txt")"
+# The focus, through the driver: kept while another window is active and while minimised.
+run_driver focus
+expected=$'after setting: decimals\nafter another window: none\nafter coming back: decimals\nafter minimise and restore: decimals\nshutdown'
+[ "$(cat "$work/driver.txt")" = "$expected" ] || fail "the focus went: $(cat "$work/driver.txt")"
+
+# High contrast, through the driver (Wine cannot switch it): under a black scheme the window
+# keeps the form's colours while it is off, and takes the system's once it is on.
+run_driver contrast
+expected=$'off edit 000000 FFFFFF\noff label 000000 000000\non edit FFFFFF 000000\non label FFFF00 000000\nshutdown'
+[ "$(cat "$work/driver.txt")" = "$expected" ] || fail "high contrast gave: $(cat "$work/driver.txt")"
+
+# Names for screen readers: where the system gives the annotation service, the input box is
+# named 输入文本; where it answers E_NOTIMPL (Wine), the window goes on without, as every check
+# above shows.
+run_driver accessibility
+annotating=$(sed -n 's/^annotating: //p' "$work/driver.txt")
+case $annotating in
+  0x00000000) grep -qx 'input name: 0x00000000 输入文本' "$work/driver.txt" ||
+    fail "the input box is not named: $(cat "$work/driver.txt")" ;;
+  0x80004001) ;;
+  *) fail "annotating answered $annotating" ;;
+esac
+
+# Crisp at any scaling: at 144 and 192 dpi every control lies at the form's place and size scaled
+# by dpi / 96, and so do the font heights; the two boxes that the layout rule sizes are checked for
+# their place only. The places at 96 dpi are the form's own.
+run_driver geometry
+grep '^rect \|^font ' "$work/driver.txt" >"$work/geometry-96"
+grep -q '^rect link 182 9 44 15$' "$work/geometry-96" || fail "at 96 dpi: $(cat "$work/driver.txt")"
+for dpi in 144 192; do
+  set_dpi "$dpi"
+  run_driver geometry
+  grep -qx "dpi $dpi" "$work/driver.txt" || fail "the window is not at $dpi dpi: $(cat "$work/driver.txt")"
+  while read -r kind name numbers; do
+    read -r -a got <<<"$(grep "^$kind $name " "$work/driver.txt" | cut -d' ' -f3-)"
+    read -r -a at96 <<<"$numbers"
+    for i in "${!at96[@]}"; do
+      [ "$kind" = rect ] && [ "$i" -ge 2 ] && { [ "$name" = input ] || [ "$name" = result ]; } &&
+        continue
+      want=$(((at96[i] * dpi + 48) / 96))
+      [ "${got[i]:-}" = "$want" ] ||
+        fail "at $dpi dpi, $kind $name is ${got[*]:-missing}, not ${numbers} scaled ($want)"
+    done
+  done <"$work/geometry-96"
+done
+
+# At 144 dpi the real window takes clicks and typing at the scaled places.
+set_dpi 144
+read_places
+wine 60 "$tavrel" >"$work/out" 2>&1 &
+pid=$!
+wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Tavrel$' | head -n 1) ||
+  fail "the window did not appear at 144 dpi"
+click input
+xdotool type --delay 40 '1+2'
+click decimals
+xdotool type --delay 60 '1'
+click calculate
+click copy
+await_clipboard $'1+2=3.0\n' || fail "at 144 dpi the clicks missed"
+xdotool key Escape
+wait "$pid" || fail "at 144 dpi the window did not end with 0"
+pid=
 echo "ok"
