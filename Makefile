@@ -84,10 +84,12 @@ fuzz-smoke: san-build
 fuzz: san-build
 	$(call run_fuzzers,$(FUZZ_SECONDS))
 
-# The Windows programs, cross-built with mingw-w64 in $(WIN_BUILD)/ and packed into
-# dist/tavrel-<version>-windows-x86_64.zip; their tests run under Wine in a prefix of their own
-# inside $(WIN_BUILD)/, without a display. tavrel-cli.exe is compared with the Linux tavrel-cli,
-# which windows-test builds first.
+# The Windows programs, cross-built with mingw-w64 in $(WIN_BUILD)/, packed into
+# dist/tavrel-<version>-windows-x86_64.zip and the per-user installer .msi beside it; their tests
+# run under Wine in prefixes of their own inside $(WIN_BUILD)/, each with one wineserver for the
+# whole run, without a display (the window's test starts a virtual one); the MSI is installed,
+# upgraded and removed with msiexec. tavrel-cli.exe is compared with the Linux tavrel-cli, which
+# windows-test builds first.
 .PHONY: windows-configure windows windows-test
 LINUX_CLI := $(abspath $(BUILD))/app/cli/tavrel-cli
 windows-configure: deps
