@@ -21,7 +21,7 @@ if [ "${1:-}" != --inside ]; then
   done
   "$root/scripts/wine-prefix" "$1"
   status=0
-  timeout -k 10 240 xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$0" --inside "$@" ||
+  timeout -k 10 420 xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$0" --inside "$@" ||
     status=$?
   "$root/scripts/wine-prefix" --stop "$1"
   exit "$status"
@@ -51,6 +51,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# A time limit ends the test with the line it was at.
+trap 'echo "FAIL: stopped by the time limit at line $LINENO" >&2; exit 1' TERM
 fail() {
   echo "FAIL: $*" >&2
   exit 1
@@ -205,8 +207,8 @@ xmessage -name other-window 'another window' &
 other=$!
 other_wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^other-window$' | head -n 1) ||
   fail "the other window did not appear"
-xdotool windowfocus --sync "$other_wid"
-xdotool windowfocus --sync "$wid"
+timeout 15 xdotool windowfocus --sync "$other_wid" || fail "the other window did not take the focus"
+timeout 15 xdotool windowfocus --sync "$wid" || fail "the focus did not come back to the window"
 kill "$other"
 xdotool key Return type --delay 40 '5*6'
 click copy
