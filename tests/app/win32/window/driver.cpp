@@ -11,6 +11,9 @@
 //   geometry                write "dpi <dpi>", then each control's place as the window has it,
 //                           "rect <name> <left> <top> <width> <height>", and the font heights,
 //                           "font <name> <height>", then close
+//   dpi-change              tell the window that it moved to a screen of 144 dpi, with the
+//                           suggested rectangle of that DPI (WM_DPICHANGED), then write as
+//                           geometry does, and close
 //   focus                   put the focus in the decimal places box, let another window take the
 //                           activation and give it back, then minimise and restore; write
 //                           "after <step>: <name of the focused control>", then close
@@ -284,6 +287,14 @@ void CALLBACK take_action(HWND window, UINT, UINT_PTR timer, DWORD) {
     write_box_sizes("restored");
     PostMessageW(window, WM_CLOSE, 0, 0);
   } else if (action == "geometry") {
+    write_geometry(window);
+    PostMessageW(window, WM_CLOSE, 0, 0);
+  } else if (action == "dpi-change") {
+    RECT now;
+    GetWindowRect(window, &now);
+    RECT suggested{now.left, now.top, now.left + MulDiv(now.right - now.left, 144, 96),
+                   now.top + MulDiv(now.bottom - now.top, 144, 96)};
+    SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
     write_geometry(window);
     PostMessageW(window, WM_CLOSE, 0, 0);
   } else if (action == "focus") {

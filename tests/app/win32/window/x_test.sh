@@ -280,9 +280,16 @@ esac
 run_driver geometry
 grep '^rect \|^font ' "$work/driver.txt" >"$work/geometry-96"
 grep -q '^rect link 182 9 44 15$' "$work/geometry-96" || fail "at 96 dpi: $(cat "$work/driver.txt")"
-for dpi in 144 192; do
-  set_dpi "$dpi"
-  run_driver geometry
+# The last pass: a window at 96 dpi that moves to a screen of 144 dpi (WM_DPICHANGED).
+for dpi in 144 192 moved; do
+  if [ "$dpi" = moved ]; then
+    set_dpi 96
+    run_driver dpi-change
+    dpi=144
+  else
+    set_dpi "$dpi"
+    run_driver geometry
+  fi
   grep -qx "dpi $dpi" "$work/driver.txt" || fail "the window is not at $dpi dpi: $(cat "$work/driver.txt")"
   while read -r kind name numbers; do
     read -r -a got <<<"$(grep "^$kind $name " "$work/driver.txt" | cut -d' ' -f3-)"
