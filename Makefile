@@ -19,9 +19,9 @@ PACKAGES := cmake ninja-build g++ make pkg-config \
             qt6-base-dev qt6-qpa-plugins fonts-wqy-microhei \
             nodejs bc clang libclang-rt-14-dev \
             xvfb xauth xdotool xclip \
-            g++-mingw-w64-x86-64-posix wine64 googletest zip \
+            g++-mingw-w64-x86-64-posix wine64 googletest zip unzip wixl msitools zlib1g-dev \
             dpkg-dev lintian desktop-file-utils appstream \
-            dbus at-spi2-core python3-pyatspi qt6-translations-l10n libx11-dev libpng-dev
+            dbus at-spi2-core python3-pyatspi qt6-translations-l10n libx11-dev libpng-dev x11-utils
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
@@ -85,10 +85,12 @@ fuzz-smoke: san-build
 fuzz: san-build
 	$(call run_fuzzers,$(FUZZ_SECONDS))
 
-# The Windows programs, cross-built with mingw-w64 in $(WIN_BUILD)/ and packed into
-# dist/tavrel-<version>-windows-x86_64.zip; their tests run under Wine in a prefix of their own
-# inside $(WIN_BUILD)/, without a display. tavrel-cli.exe is compared with the Linux tavrel-cli,
-# which windows-test builds first.
+# The Windows programs, cross-built with mingw-w64 in $(WIN_BUILD)/, packed into
+# dist/tavrel-<version>-windows-x86_64.zip and the per-user installer .msi beside it; their tests
+# run under Wine in prefixes of their own inside $(WIN_BUILD)/, each with one wineserver for the
+# whole run, without a display (the window's test starts a virtual one); the MSI is installed,
+# upgraded and removed with msiexec. tavrel-cli.exe is compared with the Linux tavrel-cli, which
+# windows-test builds first.
 .PHONY: windows-configure windows windows-test
 LINUX_CLI := $(abspath $(BUILD))/app/cli/tavrel-cli
 windows-configure: deps

@@ -7,9 +7,11 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   add_subdirectory(${TAVREL_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
 
-  # One Wine prefix for every test: made before the first, its wineserver stopped after the last.
+  # One Wine prefix for every test: made before the first, with one wineserver that runs from
+  # before the first test to after the last (scripts/wine-prefix says why), stopped by the last.
   set(tavrel_wine_prefix ${TAVREL_ROOT}/scripts/wine-prefix)
-  add_test(NAME wine_prefix_setup COMMAND ${tavrel_wine_prefix} ${CMAKE_BINARY_DIR}/wine-prefix)
+  add_test(NAME wine_prefix_setup
+           COMMAND ${tavrel_wine_prefix} --serve ${CMAKE_BINARY_DIR}/wine-prefix)
   add_test(NAME wine_prefix_stop
            COMMAND ${tavrel_wine_prefix} --stop ${CMAKE_BINARY_DIR}/wine-prefix)
   set_tests_properties(wine_prefix_setup PROPERTIES FIXTURES_SETUP wine TIMEOUT 900)

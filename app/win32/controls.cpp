@@ -3,6 +3,7 @@
 
 #include "app/win32/utf8.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace tavrel::app::win32 {
@@ -18,7 +19,7 @@ void paint_picture_box(HWND box) {
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(box, &paint);
   if (auto icon = reinterpret_cast<HICON>(GetWindowLongPtrW(box, kPictureSlot))) {
-    DrawIconEx(dc, 0, 0, icon, window::kPictureSide, window::kPictureSide, 0, nullptr, DI_NORMAL);
+    DrawIconEx(dc, 0, 0, icon, 0, 0, 0, nullptr, DI_NORMAL);  // at the icon's own size
   }
   EndPaint(box, &paint);
 }
@@ -59,8 +60,12 @@ void paint_link(HWND link) {
   const auto font = reinterpret_cast<HFONT>(GetWindowLongPtrW(link, kLinkFontSlot));
   const HGDIOBJ old_font = font != nullptr ? SelectObject(dc, font) : nullptr;
   SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc,
-               system_colour(link_hovered(link) ? window::kLinkHoverColour : window::kLinkColour));
+  if (high_contrast()) {
+    SetTextColor(dc, GetSysColor(link_hovered(link) ? COLOR_HIGHLIGHT : COLOR_HOTLIGHT));
+  } else {
+    SetTextColor(
+        dc, system_colour(link_hovered(link) ? window::kLinkHoverColour : window::kLinkColour));
+  }
   DrawTextW(dc, caption, length, &area, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
   if (old_font != nullptr) SelectObject(dc, old_font);
   EndPaint(link, &paint);
@@ -125,11 +130,25 @@ HFONT make_font(int character_height) {
                      DEFAULT_PITCH | FF_DONTCARE, from_utf8(window::kFace).c_str());
 }
 
-HICON make_icon(const window::Picture& picture) {
+bool (*g_high_contrast_for_test)() = nullptr;
+
+bool high_contrast() {
+  if (g_high_contrast_for_test != nullptr) return g_high_contrast_for_test();
+  HIGHCONTRASTW setting{};
+  setting.cbSize = sizeof setting;
+  return SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof setting, &setting, 0) != 0 &&
+         (setting.dwFlags & HCF_HIGHCONTRASTON) != 0;
+}
+
+void set_high_contrast_for_test(bool (*query)()) {
+  g_high_contrast_for_test = query;
+}
+
+HICON make_icon(const window::Picture& picture, int side) {
   BITMAPV5HEADER header{};
   header.bV5Size = sizeof header;
-  header.bV5Width = window::kPictureSide;
-  header.bV5Height = -window::kPictureSide;  // top-down rows, as the picture holds them
+  header.bV5Width = side;
+  header.bV5Height = -side;  // top-down rows, as the picture holds them
   header.bV5Planes = 1;
   header.bV5BitCount = 32;
   header.bV5Compression = BI_BITFIELDS;
@@ -144,10 +163,16 @@ HICON make_icon(const window::Picture& picture) {
   ReleaseDC(nullptr, screen);
   if (colour == nullptr) return nullptr;
   // 0xAARRGGBB is the DIB's own layout; the icon takes straight, not premultiplied, alpha.
-  std::memcpy(bits, picture.data(), sizeof picture);
+  auto* pixels = static_cast<std::uint32_t*>(bits);
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) {
+      pixels[y * side + x] = picture[(y * window::kPictureSide / side) * window::kPictureSide +
+                                     x * window::kPictureSide / side];
+    }
+  }
   GdiFlush();
   // The mask is unused where the colour bitmap has alpha, but an icon needs one.
-  HBITMAP mask = CreateBitmap(window::kPictureSide, window::kPictureSide, 1, 1, nullptr);
+  HBITMAP mask = CreateBitmap(side, side, 1, 1, nullptr);
   ICONINFO info{};
   info.fIcon = TRUE;
   info.hbmMask = mask;

@@ -30,8 +30,16 @@ bool register_control_classes(HINSTANCE instance);
 // with the default character set and proof quality.
 HFONT make_font(int character_height);
 
-// Returns the picture as an icon with its alpha channel, or null when it cannot be made.
-HICON make_icon(const window::Picture& picture);
+// Returns the picture as an icon of side x side pixels (each pixel drawn as the nearest of the
+// picture's) with its alpha channel, or null when it cannot be made.
+HICON make_icon(const window::Picture& picture, int side = window::kPictureSide);
+
+// Returns whether the system's high-contrast mode is on (SPI_GETHIGHCONTRAST); then the window
+// takes the system's colours instead of the form's.
+bool high_contrast();
+
+// Replaces the system's answer to high_contrast(), for a test driver; null restores it.
+void set_high_contrast_for_test(bool (*query)());
 
 // Shows the icon (not owned) at the top-left corner of a picture box; null shows none.
 void set_picture(HWND picture_box, HICON icon);

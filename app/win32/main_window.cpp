@@ -3,6 +3,8 @@
 
 #include <commctrl.h>
 #include <imm.h>
+#include <initguid.h>
+#include <oleacc.h>
 
 #include <algorithm>
 #include <numeric>
@@ -48,6 +50,39 @@ void resize(HWND control, int width, int height) {
 int width_of(HWND control) {
   const RECT rect = place_in_parent(control);
   return rect.right - rect.left;
+}
+
+// The dots per inch of the window (null: of the system), through Windows 10's calls where the
+// system has them, else the screen's logical pixels per inch.
+int dpi_of(HWND window) {
+  using DpiForWindow = UINT(WINAPI*)(HWND);
+  using DpiForSystem = UINT(WINAPI*)();
+  HMODULE user32 = GetModuleHandleW(L"user32.dll");
+  UINT dpi = 0;
+  if (window != nullptr) {
+    if (auto for_window = reinterpret_cast<DpiForWindow>(
+            reinterpret_cast<void*>(GetProcAddress(user32, "GetDpiForWindow")))) {
+      dpi = for_window(window);
+    }
+  } else if (auto for_system = reinterpret_cast<DpiForSystem>(
+                 reinterpret_cast<void*>(GetProcAddress(user32, "GetDpiForSystem")))) {
+    dpi = for_system();
+  }
+  if (dpi == 0) {
+    HDC screen = GetDC(nullptr);
+    dpi = static_cast<UINT>(GetDeviceCaps(screen, LOGPIXELSX));
+    ReleaseDC(nullptr, screen);
+  }
+  return dpi > 0 ? static_cast<int>(dpi) : 96;
+}
+
+// The program's icon (resource 1) at the size, or the window icon's picture drawn at it.
+HICON program_icon(HINSTANCE instance, int side) {
+  if (auto icon = static_cast<HICON>(
+          LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, side, side, LR_DEFAULTCOLOR))) {
+    return icon;
+  }
+  return make_icon(window::window_icon(), side);
 }
 
 int height_of(HWND control) {
@@ -96,19 +131,20 @@ bool MainWindow::register_classes(HINSTANCE instance) {
 MainWindow::MainWindow(HINSTANCE instance, core::ResultCache& results)
     : m_instance(instance),
       m_results(results),
-      m_font(make_font(window::kTextHeight)),
-      m_link_font(make_font(window::kLinkTextHeight)),
-      m_icon(make_icon(window::window_icon())),
-      m_symbol(make_icon(window::decimals_symbol())),
       m_white(CreateSolidBrush(system_colour(window::kEditBoxColour))) {
   core::ResultBox& box = *this;
   m_live = std::make_unique<core::LiveRun>(box, m_results, m_script);
-  // WM_CREATE makes the controls; the WM_SIZE that follows it runs the layout rule.
+  // WM_CREATE makes the controls; the WM_SIZE that follows it runs the layout rule. The outer
+  // size is the form's at the system's DPI; a window that opens on a screen of another DPI gets
+  // WM_DPICHANGED.
+  const int dpi = dpi_of(nullptr);
+  const int width = MulDiv(window::kOuterWidth, dpi, 96);
+  const int height = MulDiv(window::kOuterHeight, dpi, 96);
   CreateWindowExW(0, kWindowClass, from_utf8(window::kCaption).c_str(),
                   WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                  window::centred(GetSystemMetrics(SM_CXSCREEN), window::kOuterWidth),
-                  window::centred(GetSystemMetrics(SM_CYSCREEN), window::kOuterHeight),
-                  window::kOuterWidth, window::kOuterHeight, nullptr, nullptr, instance, this);
+                  window::centred(GetSystemMetrics(SM_CXSCREEN), width),
+                  window::centred(GetSystemMetrics(SM_CYSCREEN), height), width, height, nullptr,
+                  nullptr, instance, this);
 }
 
 MainWindow::~MainWindow() {
@@ -119,7 +155,7 @@ MainWindow::~MainWindow() {
   for (HFONT font : {m_font, m_link_font}) {
     if (font != nullptr) DeleteObject(font);
   }
-  for (HICON icon : {m_icon, m_symbol}) {
+  for (HICON icon : {m_small_icon, m_big_icon, m_symbol}) {
     if (icon != nullptr) DestroyIcon(icon);
   }
   if (m_white != nullptr) DeleteObject(m_white);
@@ -144,10 +180,35 @@ LRESULT CALLBACK MainWindow::window_proc(HWND window, UINT message, WPARAM wpara
 LRESULT MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_CREATE:
-      SendMessageW(m_window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_icon));
-      SendMessageW(m_window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_icon));
+      m_dpi = dpi_of(m_window);
+      make_dpi_resources();
       create_controls();
+      annotate_for_screen_readers();
+      // Focus rectangles and mnemonics follow the system's keyboard-cue rule from the start.
+      SendMessageW(m_window, WM_CHANGEUISTATE, MAKEWPARAM(UIS_INITIALIZE, 0), 0);
       return 0;
+    case WM_DPICHANGED:
+      if (m_input != nullptr && !m_held) {
+        change_dpi(HIWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
+      }
+      return 0;
+    case WM_ACTIVATE:
+      // Coming back, the control that had the focus gets it again, not the window itself.
+      if (LOWORD(wparam) == WA_INACTIVE) {
+        remember_focus();
+      } else if (!m_held && restore_focus()) {
+        return 0;
+      }
+      break;
+    case WM_SYSCOMMAND:
+      if ((wparam & 0xFFF0) == SC_MINIMIZE) remember_focus();
+      break;
+    case WM_SETTINGCHANGE:
+    case WM_SYSCOLORCHANGE:
+      // High contrast on or off, or other system colours: every control draws itself again.
+      RedrawWindow(m_window, nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+      break;
     case WM_SIZE:
       // Minimised, the client area is 0 x 0, whatever the size the message carries.
       if (m_input != nullptr && !m_held) {
@@ -166,6 +227,7 @@ LRESULT MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       if (m_held) return 0;  // the fatal report ends the program, not the close button
       break;
     case WM_DESTROY:
+      remove_annotations();
       if (!m_closing_in_code) PostQuitMessage(0);
       return 0;
     default:
@@ -189,6 +251,13 @@ void MainWindow::on_command(HWND control, WORD code) {
 }
 
 HBRUSH MainWindow::control_colours(HDC dc, bool edit_box) {
+  // In high contrast, the system's colours: window text on the window colour in the edit boxes,
+  // button text on the button face for the labels and the panel.
+  if (high_contrast()) {
+    SetTextColor(dc, GetSysColor(edit_box ? COLOR_WINDOWTEXT : COLOR_BTNTEXT));
+    SetBkColor(dc, GetSysColor(edit_box ? COLOR_WINDOW : COLOR_BTNFACE));
+    return GetSysColorBrush(edit_box ? COLOR_WINDOW : COLOR_BTNFACE);
+  }
   // Edit boxes: the form's text colour on its edit box colour. Labels: the text colour on the
   // button-face colour.
   SetTextColor(dc, system_colour(window::kTextColour));
@@ -202,10 +271,11 @@ HBRUSH MainWindow::control_colours(HDC dc, bool edit_box) {
 
 HWND MainWindow::make_control(const wchar_t* window_class, const window::Control& control,
                               DWORD style, DWORD extended_style, HWND parent, HFONT font) {
-  HWND made = CreateWindowExW(
-      extended_style, window_class, from_utf8(control.text).c_str(), style, control.rect.left,
-      control.rect.top, control.rect.width, control.rect.height, parent,
-      reinterpret_cast<HMENU>(static_cast<INT_PTR>(m_controls.size() + 1)), m_instance, nullptr);
+  HWND made = CreateWindowExW(extended_style, window_class, from_utf8(control.text).c_str(), style,
+                              scaled(control.rect.left), scaled(control.rect.top),
+                              scaled(control.rect.width), scaled(control.rect.height), parent,
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(m_controls.size() + 1)),
+                              m_instance, nullptr);
   if (made == nullptr) return nullptr;
   m_controls.emplace_back(made, &control);
   // The form lists its controls top first: each new one goes beneath those made before it.
@@ -292,6 +362,8 @@ bool MainWindow::handle_before_dispatch(const MSG& message) {
     if (HWND next = handle_of(window::next_tab_stop(focused ? focused->name : "", backwards))) {
       SetFocus(next);
     }
+    // Moving by keyboard shows the focus rectangles, as the keyboard-cue rule says.
+    SendMessageW(m_window, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
     return true;
   }
   // A press on the empty client area, a label or a picture box drags the window as its title
@@ -334,12 +406,125 @@ std::wstring MainWindow::window_text(HWND handle) {
 }
 
 void MainWindow::apply_layout(int client_width, int client_height) {
-  const window::BoxLayout layout =
-      window::layout_rule(client_width, client_height, place_in_parent(m_result).top);
-  resize(m_input, layout.input_width, height_of(m_input));
+  // The rule runs on the client area in the form's pixels; its sizes are scaled back.
+  const window::BoxLayout layout = window::layout_rule(
+      unscaled(client_width), unscaled(client_height), window::form::kResult.rect.top);
+  resize(m_input, scaled(layout.input_width), height_of(m_input));
   // Two separate resizes of the result box, one per property, as the rule sets them.
-  resize(m_result, layout.result_width, height_of(m_result));
-  resize(m_result, width_of(m_result), layout.result_height);
+  resize(m_result, scaled(layout.result_width), height_of(m_result));
+  resize(m_result, width_of(m_result), scaled(layout.result_height));
+}
+
+int MainWindow::scaled(int form_pixels) const {
+  return MulDiv(form_pixels, m_dpi, 96);
+}
+
+int MainWindow::unscaled(int pixels) const {
+  return MulDiv(pixels, 96, m_dpi);
+}
+
+void MainWindow::make_dpi_resources() {
+  const HFONT old_fonts[] = {m_font, m_link_font};
+  const HICON old_icons[] = {m_small_icon, m_big_icon, m_symbol};
+  m_font = make_font(scaled(window::kTextHeight));
+  m_link_font = make_font(scaled(window::kLinkTextHeight));
+  m_symbol = make_icon(window::decimals_symbol(), scaled(window::kPictureSide));
+  m_small_icon = program_icon(m_instance, scaled(16));
+  m_big_icon = program_icon(m_instance, scaled(32));
+  SendMessageW(m_window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_small_icon));
+  SendMessageW(m_window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_big_icon));
+  if (m_link != nullptr) {
+    set_link_font(m_link, m_link_font);
+    set_picture(m_decimals_symbol, m_symbol);
+    for (const auto& [handle, control] : m_controls) {
+      if (SendMessageW(handle, WM_GETFONT, 0, 0) != 0) {
+        SendMessageW(handle, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), FALSE);
+      }
+    }
+  }
+  for (HFONT font : old_fonts) {
+    if (font != nullptr) DeleteObject(font);
+  }
+  for (HICON icon : old_icons) {
+    if (icon != nullptr) DestroyIcon(icon);
+  }
+}
+
+void MainWindow::place_controls() {
+  for (const auto& [handle, control] : m_controls) {
+    SetWindowPos(handle, nullptr, scaled(control->rect.left), scaled(control->rect.top),
+                 scaled(control->rect.width), scaled(control->rect.height),
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+  }
+}
+
+void MainWindow::change_dpi(int dpi, const RECT& suggested) {
+  m_dpi = dpi;
+  make_dpi_resources();
+  place_controls();
+  // The suggested place and size; the WM_SIZE it brings runs the layout rule.
+  SetWindowPos(m_window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT client;
+  GetClientRect(m_window, &client);
+  apply_layout(client.right, client.bottom);
+  RedrawWindow(m_window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+void MainWindow::remember_focus() {
+  HWND focused = GetFocus();
+  if (focused != nullptr && IsChild(m_window, focused)) m_last_focus = focused;
+}
+
+bool MainWindow::restore_focus() {
+  if (m_last_focus == nullptr || !IsWindow(m_last_focus) || IsIconic(m_window)) return false;
+  SetFocus(m_last_focus);
+  return true;
+}
+
+void MainWindow::annotate_for_screen_readers() {
+  // The names a screen reader says for the three edit boxes, and the link's role and name; the
+  // stacking order of the form stays as it is. Without the service (older systems, or a system
+  // that does not implement it) the window goes on unchanged.
+  m_com_started = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+  IAccPropServices* services = nullptr;
+  m_accessibility_status =
+      CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER, IID_IAccPropServices,
+                       reinterpret_cast<void**>(&services));
+  if (FAILED(m_accessibility_status) || services == nullptr) return;
+  m_accessibility = services;
+  const std::pair<HWND, const wchar_t*> names[] = {{m_input, L"输入文本"},
+                                                   {m_result, L"计算结果"},
+                                                   {m_decimals, L"保留小数"},
+                                                   {m_link, L"关于"}};
+  for (const auto& [handle, name] : names) {
+    const HRESULT named =
+        services->SetHwndPropStr(handle, OBJID_CLIENT, CHILDID_SELF, PROPID_ACC_NAME, name);
+    if (FAILED(named)) m_accessibility_status = named;
+  }
+  VARIANT role;
+  VariantInit(&role);
+  role.vt = VT_I4;
+  role.lVal = ROLE_SYSTEM_LINK;
+  const HRESULT linked =
+      services->SetHwndProp(m_link, OBJID_CLIENT, CHILDID_SELF, PROPID_ACC_ROLE, role);
+  if (FAILED(linked)) m_accessibility_status = linked;
+}
+
+void MainWindow::remove_annotations() {
+  if (m_accessibility != nullptr) {
+    const MSAAPROPID properties[] = {PROPID_ACC_NAME, PROPID_ACC_ROLE};
+    for (HWND handle : {m_input, m_result, m_decimals, m_link}) {
+      m_accessibility->ClearHwndProps(handle, OBJID_CLIENT, CHILDID_SELF, properties,
+                                      static_cast<int>(std::size(properties)));
+    }
+    m_accessibility->Release();
+    m_accessibility = nullptr;
+  }
+  if (m_com_started) {
+    CoUninitialize();
+    m_com_started = false;
+  }
 }
 
 void MainWindow::calculate(bool everything) {

@@ -18,6 +18,8 @@
 #include "eval/script_component.h"
 #include "text/text.h"
 
+struct IAccPropServices;  // the system's accessibility service (oleacc.h)
+
 namespace tavrel::app::win32 {
 
 class MainWindow : private core::ResultBox {
@@ -38,6 +40,15 @@ class MainWindow : private core::ResultBox {
   HWND input_box() const { return m_input; }
   HWND result_box() const { return m_result; }
   HWND decimals_box() const { return m_decimals; }
+
+  // The dots per inch the window is laid out for: every place, size and font height of the form
+  // is a pixel at 96 dpi, scaled by dpi() / 96.
+  int dpi() const { return m_dpi; }
+  // Returns the window of the form's control, or null.
+  HWND handle_of(const window::Control& control) const;
+  // What annotating the controls for screen readers answered (S_OK, or the failure with which
+  // the window went on without names).
+  HRESULT accessibility_status() const { return m_accessibility_status; }
 
   // Handles what the window does with a message before it is dispatched (Esc closes the window,
   // a press on the empty client area, a label or a picture box drags it, Tab moves the focus);
@@ -75,8 +86,21 @@ class MainWindow : private core::ResultBox {
 
   // Returns the form's control that this window of the form is, or null.
   const window::Control* control_of(HWND handle) const;
-  // Returns the window of the form's control, or null.
-  HWND handle_of(const window::Control& control) const;
+
+  // A length of the form in pixels at the window's DPI, and back.
+  int scaled(int form_pixels) const;
+  int unscaled(int pixels) const;
+  // Makes the fonts and pictures for the window's DPI, gives them to the controls and puts every
+  // control at its scaled place.
+  void make_dpi_resources();
+  void place_controls();
+  void change_dpi(int dpi, const RECT& suggested);
+  // Focus kept while the window is inactive or minimised.
+  void remember_focus();
+  bool restore_focus();
+  // Names and roles for screen readers, in the window's language; removed again on WM_DESTROY.
+  void annotate_for_screen_readers();
+  void remove_annotations();
 
   // The result box as the live run writes it.
   void replace_lines(std::size_t first, std::size_t end, std::string_view lines) override;
@@ -103,11 +127,17 @@ class MainWindow : private core::ResultBox {
   // Each control's window beside its control of the form, in the order they were made.
   std::vector<std::pair<HWND, const window::Control*>> m_controls;
 
+  int m_dpi = 96;
   HFONT m_font = nullptr;
   HFONT m_link_font = nullptr;
-  HICON m_icon = nullptr;
+  HICON m_small_icon = nullptr;
+  HICON m_big_icon = nullptr;
   HICON m_symbol = nullptr;
   HBRUSH m_white = nullptr;
+  HWND m_last_focus = nullptr;
+  ::IAccPropServices* m_accessibility = nullptr;
+  HRESULT m_accessibility_status = E_FAIL;
+  bool m_com_started = false;
 
   // The result box's lines as the live run wrote them, in UTF-16 units with their CR LF: the
   // edit control's own line numbers count wrapped lines, not the lines between line breaks.

@@ -5,6 +5,23 @@
 //   (none)                  none; "shutdown" is written when the shutdown routine runs
 //   close                   close the window
 //   minimise                write the two boxes' sizes shown, minimised and restored, then close
+//   places                  write each control's place in the window's client area, as the
+//                           form gives it at the window's DPI: "<name> <left> <top> <width>
+//                           <height>" a line (names below), then close
+//   geometry                write "dpi <dpi>", then each control's place as the window has it,
+//                           "rect <name> <left> <top> <width> <height>", and the font heights,
+//                           "font <name> <height>", then close
+//   dpi-change              tell the window that it moved to a screen of 144 dpi, with the
+//                           suggested rectangle of that DPI (WM_DPICHANGED), then write as
+//                           geometry does, and close
+//   focus                   put the focus in the decimal places box, let another window take the
+//                           activation and give it back, then minimise and restore; write
+//                           "after <step>: <name of the focused control>", then close
+//   contrast                with a black system scheme, write the colours the window gives an
+//                           edit box and a label ("<state> edit|label <text> <back>", RRGGBB)
+//                           with high contrast off and on, then close
+//   accessibility           write what annotating the controls answered, and the input box's
+//                           name as a screen reader reads it when the system gives one
 //   fatal:<code>:<message>  raise a fatal error
 //   oom                     ask for more memory than can be had
 // A fatal report is written to standard output, then shown in its box, which the driver closes
@@ -13,16 +30,21 @@
 
 #include <shellapi.h>
 
+#include <oleacc.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 #include "app/core/fatal_error.h"
+#include "app/win32/controls.h"
 #include "app/win32/main_window.h"
 #include "app/win32/program.h"
+#include "app/window/form.h"
 #include "support/fatal_action.h"
 
 namespace {
@@ -90,6 +112,168 @@ void write_box_sizes(const char* state) {
   write_out(line);
 }
 
+// The controls that the X-server test clicks or drags, by the names it uses.
+struct NamedControl {
+  const char* name;
+  const tavrel::app::window::Control* control;
+  bool in_panel;  // in the decimal places panel's client area
+};
+constexpr NamedControl kPlaces[] = {
+    {"link", &tavrel::app::window::form::kLink, false},
+    {"decimals", &tavrel::app::window::form::kDecimals, true},
+    {"panel", &tavrel::app::window::form::kDecimalsPanel, false},
+    {"copy", &tavrel::app::window::form::kCopy, false},
+    {"heading", &tavrel::app::window::form::kHeading, false},
+    {"result", &tavrel::app::window::form::kResult, false},
+    {"calculate", &tavrel::app::window::form::kCalculate, false},
+    {"input", &tavrel::app::window::form::kInput, false},
+};
+
+// Writes the places of kPlaces in the window's client area, in pixels at its DPI.
+void write_places(HWND window) {
+  const int dpi = static_cast<int>(GetDpiForWindow(window));
+  const auto& panel = tavrel::app::window::form::kDecimalsPanel.rect;
+  for (const NamedControl& named : kPlaces) {
+    const auto& rect = named.control->rect;
+    const int left = rect.left + (named.in_panel ? panel.left : 0);
+    const int top = rect.top + (named.in_panel ? panel.top : 0);
+    char line[128];
+    std::snprintf(line, sizeof line, "%s %d %d %d %d\n", named.name, MulDiv(left, dpi, 96),
+                  MulDiv(top, dpi, 96), MulDiv(rect.width, dpi, 96), MulDiv(rect.height, dpi, 96));
+    write_out(line);
+  }
+}
+
+// The form's controls that are windows, by the names the test uses.
+const NamedControl kAll[] = {
+    {"link", &tavrel::app::window::form::kLink, false},
+    {"decimals", &tavrel::app::window::form::kDecimals, true},
+    {"caption", &tavrel::app::window::form::kDecimalsCaption, true},
+    {"symbol", &tavrel::app::window::form::kDecimalsSymbol, true},
+    {"panel", &tavrel::app::window::form::kDecimalsPanel, false},
+    {"copy", &tavrel::app::window::form::kCopy, false},
+    {"heading", &tavrel::app::window::form::kHeading, false},
+    {"result", &tavrel::app::window::form::kResult, false},
+    {"calculate", &tavrel::app::window::form::kCalculate, false},
+    {"input", &tavrel::app::window::form::kInput, false},
+};
+
+const char* name_of(HWND handle) {
+  for (const NamedControl& named : kAll) {
+    if (g_window->handle_of(*named.control) == handle) return named.name;
+  }
+  return handle == g_window->window() ? "window" : "none";
+}
+
+void write_geometry(HWND window) {
+  char line[160];
+  std::snprintf(line, sizeof line, "dpi %d\n", g_window->dpi());
+  write_out(line);
+  for (const NamedControl& named : kAll) {
+    HWND handle = g_window->handle_of(*named.control);
+    RECT rect;
+    GetWindowRect(handle, &rect);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&rect), 2);
+    std::snprintf(line, sizeof line, "rect %s %ld %ld %ld %ld\n", named.name, rect.left, rect.top,
+                  rect.right - rect.left, rect.bottom - rect.top);
+    write_out(line);
+    if (auto font = reinterpret_cast<HFONT>(SendMessageW(handle, WM_GETFONT, 0, 0))) {
+      LOGFONTW description{};
+      GetObjectW(font, sizeof description, &description);
+      std::snprintf(line, sizeof line, "font %s %ld\n", named.name, -description.lfHeight);
+      write_out(line);
+    }
+  }
+}
+
+void write_focus(const char* step) {
+  char line[128];
+  std::snprintf(line, sizeof line, "after %s: %s\n", step, name_of(GetFocus()));
+  write_out(line);
+}
+
+void check_focus(HWND window) {
+  SetFocus(g_window->decimals_box());
+  write_focus("setting");
+  HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200,
+                               100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  SetActiveWindow(other);
+  write_focus("another window");
+  SetActiveWindow(window);
+  write_focus("coming back");
+  DestroyWindow(other);
+  ShowWindow(window, SW_MINIMIZE);
+  ShowWindow(window, SW_RESTORE);
+  SetActiveWindow(window);
+  write_focus("minimise and restore");
+}
+
+bool g_contrast = false;
+bool contrast_query() {
+  return g_contrast;
+}
+
+void write_colours(const char* state, HWND window) {
+  for (auto [kind, message, control] :
+       {std::tuple{"edit", WM_CTLCOLOREDIT, g_window->input_box()},
+        std::tuple{"label", WM_CTLCOLORSTATIC,
+                   g_window->handle_of(tavrel::app::window::form::kHeading)}}) {
+    HDC dc = GetDC(control);
+    SendMessageW(window, message, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control));
+    const COLORREF text = GetTextColor(dc);
+    const COLORREF back = GetBkColor(dc);
+    ReleaseDC(control, dc);
+    char line[128];
+    std::snprintf(line, sizeof line, "%s %s %02X%02X%02X %02X%02X%02X\n", state, kind,
+                  GetRValue(text), GetGValue(text), GetBValue(text), GetRValue(back),
+                  GetGValue(back), GetBValue(back));
+    write_out(line);
+  }
+}
+
+void check_contrast(HWND window) {
+  // A black scheme, as a high-contrast theme sets it.
+  const int elements[] = {COLOR_WINDOW, COLOR_WINDOWTEXT, COLOR_BTNFACE, COLOR_BTNTEXT};
+  COLORREF saved[4];
+  for (int i = 0; i < 4; ++i) saved[i] = GetSysColor(elements[i]);
+  const COLORREF black_scheme[] = {RGB(0, 0, 0), RGB(255, 255, 255), RGB(0, 0, 0),
+                                   RGB(255, 255, 0)};
+  SetSysColors(4, elements, black_scheme);
+  tavrel::app::win32::set_high_contrast_for_test(&contrast_query);
+  write_colours("off", window);
+  g_contrast = true;
+  SendMessageW(window, WM_SETTINGCHANGE, SPI_SETHIGHCONTRAST, 0);
+  write_colours("on", window);
+  g_contrast = false;
+  SetSysColors(4, elements, saved);
+}
+
+void write_accessibility() {
+  char line[256];
+  std::snprintf(line, sizeof line, "annotating: 0x%08lX\n",
+                static_cast<unsigned long>(g_window->accessibility_status()));
+  write_out(line);
+  IAccessible* accessible = nullptr;
+  const HRESULT got = AccessibleObjectFromWindow(
+      g_window->input_box(), OBJID_CLIENT, IID_IAccessible, reinterpret_cast<void**>(&accessible));
+  BSTR name = nullptr;
+  VARIANT self;
+  VariantInit(&self);
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  const HRESULT named =
+      SUCCEEDED(got) && accessible != nullptr ? accessible->get_accName(self, &name) : got;
+  char utf8[128] = "";
+  if (SUCCEEDED(named) && name != nullptr) {
+    WideCharToMultiByte(CP_UTF8, 0, name, -1, utf8, sizeof utf8, nullptr, nullptr);
+  }
+  std::snprintf(line, sizeof line, "input name: 0x%08lX %s\n", static_cast<unsigned long>(named),
+                utf8);
+  write_out(line);
+  if (name != nullptr) SysFreeString(name);
+  if (accessible != nullptr) accessible->Release();
+}
+
 void CALLBACK take_action(HWND window, UINT, UINT_PTR timer, DWORD) {
   KillTimer(window, timer);
   std::string_view action = g_action;
@@ -101,6 +285,29 @@ void CALLBACK take_action(HWND window, UINT, UINT_PTR timer, DWORD) {
     write_box_sizes("minimised");
     ShowWindow(window, SW_RESTORE);
     write_box_sizes("restored");
+    PostMessageW(window, WM_CLOSE, 0, 0);
+  } else if (action == "geometry") {
+    write_geometry(window);
+    PostMessageW(window, WM_CLOSE, 0, 0);
+  } else if (action == "dpi-change") {
+    RECT now;
+    GetWindowRect(window, &now);
+    RECT suggested{now.left, now.top, now.left + MulDiv(now.right - now.left, 144, 96),
+                   now.top + MulDiv(now.bottom - now.top, 144, 96)};
+    SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+    write_geometry(window);
+    PostMessageW(window, WM_CLOSE, 0, 0);
+  } else if (action == "focus") {
+    check_focus(window);
+    PostMessageW(window, WM_CLOSE, 0, 0);
+  } else if (action == "contrast") {
+    check_contrast(window);
+    PostMessageW(window, WM_CLOSE, 0, 0);
+  } else if (action == "accessibility") {
+    write_accessibility();
+    PostMessageW(window, WM_CLOSE, 0, 0);
+  } else if (action == "places") {
+    write_places(window);
     PostMessageW(window, WM_CLOSE, 0, 0);
   } else if (action == "oom") {
     // More than any address space holds.

@@ -21,7 +21,7 @@ if [ "${1:-}" != --inside ]; then
   done
   "$root/scripts/wine-prefix" "$1"
   status=0
-  timeout -k 10 240 xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$0" --inside "$@" ||
+  timeout -k 10 420 xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$0" --inside "$@" ||
     status=$?
   "$root/scripts/wine-prefix" --stop "$1"
   exit "$status"
@@ -32,117 +32,188 @@ prefix=$(realpath -m "$1") tavrel=$2 driver=$3 clipboard_bytes=$4
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d" LC_ALL=C.UTF-8
 wine() { timeout -k 5 "$1" /usr/lib/wine/wine64 "${@:2}"; }
 
+# One wineserver for every program of the test, started here on this display and stopped before
+# the display ends (scripts/wine-prefix says why).
+"$root/scripts/wine-prefix" --serve "$prefix"
+# The screen's dots per inch for the programs started after it (96 unless a check below sets
+# another), through the registry as the display settings write it.
+set_dpi() {
+  wine 60 reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1 ||
+    fail "could not set $1 dpi"
+}
 work=$(mktemp -d)
 pid=
 cleanup() {
   if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid"; fi
+  wine 60 reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1 ||
+    true
+  "$root/scripts/wine-prefix" --stop "$prefix"
   rm -rf "$work"
 }
 trap cleanup EXIT
+# A time limit ends the test with the line it was at.
+trap 'echo "FAIL: stopped by the time limit at line $LINENO" >&2; exit 1' TERM
 fail() {
   echo "FAIL: $*" >&2
   exit 1
 }
 
-# Waits until the clipboard holds the text (UTF8_STRING: Wine gives CF_UNICODETEXT with LF).
-await_clipboard() {
-  local expected=$1 got=
-  for _ in $(seq 50); do
-    got=$(xclip -selection clipboard -o -t UTF8_STRING 2>/dev/null; printf x) || got=x
-    [ "$got" = "${expected}x" ] && return 0
-    sleep 0.2
+# poll SECONDS COMMAND...: runs the command every 0.1 s until it succeeds; fails after SECONDS.
+poll() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.1
   done
-  printf 'expected: %q\nclipboard: %q\n' "$expected" "${got%x}" >&2
+}
+
+# The clipboard as X sees it (UTF8_STRING: Wine gives CF_UNICODETEXT with LF), with an "x" after
+# it so that final line ends survive.
+clipboard() { xclip -selection clipboard -o -t UTF8_STRING 2>/dev/null; printf x; }
+clipboard_is() { [ "$(clipboard)" = "${1}x" ]; }
+await_clipboard() {
+  poll 15 clipboard_is "$1" && return 0
+  printf 'expected: %q\nclipboard: %q\n' "$1" "$(clipboard)" >&2
   return 1
 }
+# The clipboard's CF_TEXT as Wine gives it to its programs, in hex.
+wine_clipboard() { wine 30 "$clipboard_bytes" | tr -d '\r'; }
+wine_clipboard_is_not() { [ "$(wine_clipboard)" != "$1" ]; }
+# Puts the text on the X clipboard, waits until Wine's clipboard holds it (it follows the X owner
+# in the background), then pastes it into the focused box.
 paste() {
+  local before
+  before=$(wine_clipboard)
   printf %s "$1" | xclip -selection clipboard -i
-  sleep 0.3
+  poll 15 wine_clipboard_is_not "$before" || fail "Wine did not take up the clipboard's new text"
   xdotool key ctrl+v
 }
 
+# The places of the controls in the window's client area, from the form as the test driver gives
+# them at the screen's DPI: place[copy]="left top width height".
+declare -A place
+read_places() {
+  place=()
+  wine 60 "$driver" places >"$work/places" 2>/dev/null || fail "the driver gave no places"
+  while read -r name left top width height; do
+    [ -n "$height" ] && place[$name]="$left $top $width $height"
+  done < <(tr -d '\r\000' <"$work/places")
+  for name in input copy calculate link decimals heading result; do
+    [ -n "${place[$name]:-}" ] || fail "no place for $name: $(cat "$work/places")"
+  done
+}
+set_dpi 96
+read_places
+# centre NAME: the middle of the control, as "x y".
+centre() {
+  local left top width height
+  read -r left top width height <<<"${place[$1]}"
+  echo "$((left + width / 2)) $((top + height / 2))"
+}
+# Clicks the middle of a control. Without a window manager the X window is the client area.
+click() {
+  local x y
+  read -r x y <<<"$(centre "$1")"
+  xdotool mousemove --window "$wid" "$x" "$y" click "${2:-1}"
+}
+window_position() { xdotool getwindowgeometry "$wid" | sed -n 's/ *Position: \([0-9]*,[0-9]*\).*/\1/p'; }
+window_moved_from() { [ "$(window_position)" != "$1" ]; }
+
 wine 60 "$tavrel" >"$work/out" 2>&1 &
 pid=$!
-# Without a window manager the X window is the client area: places below are client places.
 wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Tavrel$' | head -n 1) ||
   fail "the window did not appear"
-click() { xdotool mousemove --window "$wid" "$1" "$2" click 1; sleep 0.3; }
-input=(200 100) copy=(76 196) calculate=(180 195) link=(204 16) decimals=(350 191)
-heading=(60 19)
 
 # Typed ASCII, then a pasted line of full-width characters and Chinese: xdotool types characters
 # outside the keyboard map by remapping a key for each, which races with the program.
-click "${input[@]}"
+click input
 xdotool type --delay 40 '3 apples + 4'
 xdotool key Return
 paste '共．5件+(-2..5)3－－4（1.+.5'
 results=$'3+4=7\r\n0.5+(0-2.5)*3-4*(1+0.5)=-13\r\n'
-click "${copy[@]}"
+click copy
 await_clipboard "${results//$'\r'/}" || fail "the copy does not hold the result text"
 
 # CF_TEXT in code page 936 with its terminating zero: Chinese typed at the end of the result box
 # (which stays until the next run) is copied as GBK, 苹果 = C6 BB B9 FB.
-xdotool mousemove --window "$wid" 200 340 click 1
+click result
 xdotool key ctrl+End
 paste '苹果'
-click "${copy[@]}"
+click copy
 await_clipboard "${results//$'\r'/}苹果" || fail "the edited result box was not copied"
 expected_hex="$(printf %s "$results" | od -An -tx1 -v | tr -d ' \n')c6bbb9fb00"
-hex=$(wine 30 "$clipboard_bytes" | tr -d '\r')
+hex=$(wine_clipboard)
 [ "$hex" = "$expected_hex" ] || fail "CF_TEXT holds $hex, not $expected_hex"
 
 # The decimal places box drops "a"; leaving it for the calculate button tidies it, and the run
 # takes two places.
-click "${decimals[@]}"
+click decimals
 xdotool type --delay 60 'a2'
-click "${calculate[@]}"
+click calculate
 two_places=$'3+4=7.00\r\n0.5+(0-2.5)*3-4*(1+0.5)=-13.00\r\n'
-click "${copy[@]}"
+click copy
 await_clipboard "${two_places//$'\r'/}" || fail "typing a2 in the decimal places box did not give 2"
 
 # The about link puts four lines on top, and the run covers them.
-click "${link[@]}"
-click "${copy[@]}"
-with_about=
-for _ in $(seq 25); do
-  with_about=$(xclip -selection clipboard -o -t UTF8_STRING 2>/dev/null || true)
-  [ "$(wc -l <<<"$with_about")" = 6 ] && break
-  sleep 0.2
-done
-[ "$(wc -l <<<"$with_about")" = 6 ] || fail "after the about link the results are: $with_about"
+click link
+click copy
+six_lines() { [ "$(clipboard | wc -l)" = 6 ]; }
+poll 15 six_lines || fail "after the about link the results are: $(clipboard)"
+with_about=$(xclip -selection clipboard -o -t UTF8_STRING)
 [ "$(tail -n 2 <<<"$with_about")" = "$(tr -d '\r' <<<"$two_places" | head -n 2)" ] ||
   fail "the earlier lines do not follow the about lines: $with_about"
 
 # A double-click empties the input box and so the result box: the copy leaves the clipboard as
-# it was. Ctrl+Z brings the text back in one step, and its change runs the calculation.
+# it was. A press on the heading label then drags the window as the title bar does; once the
+# window has moved, the copy before it has been handled too, and the clipboard must still be the
+# marker.
 xclip -selection clipboard -i <<<marker
-xdotool mousemove --window "$wid" "${input[@]}" click --repeat 2 --delay 80 1
-sleep 0.5
-click "${copy[@]}"
-sleep 1
+poll 15 clipboard_is $'marker\n' || fail "xclip did not take the clipboard"
+read -r x y <<<"$(centre input)"
+xdotool mousemove --window "$wid" "$x" "$y" click --repeat 2 --delay 80 1
+click copy
+before=$(window_position)
+read -r x y <<<"$(centre heading)"
+xdotool mousemove --window "$wid" "$x" "$y" mousedown 1 mousemove_relative 40 30
+# Each look moves the pointer on a little, in case the move began after the first motion.
+nudged_window_moved() {
+  xdotool mousemove_relative 1 1
+  window_moved_from "$before"
+}
+poll 15 nudged_window_moved || fail "dragging the heading did not move the window ($before)"
+xdotool mousemove_relative 10 10 mouseup 1
 [ "$(xclip -selection clipboard -o -t UTF8_STRING)" = marker ] ||
   fail "the double-click did not empty the boxes"
-click "${input[@]}"  # the focus went to the copy button
+
+# Ctrl+Z brings the text back in one step, and its change runs the calculation.
+click input  # the focus went to the copy button
 xdotool key ctrl+z
-click "${copy[@]}"
+click copy
 await_clipboard "$with_about"$'\n' || fail "Ctrl+Z did not bring the input back"
 
-# A press on the heading label drags the window as the title bar does.
-before=$(xdotool getwindowgeometry "$wid" | sed -n 's/ *Position: \([0-9]*,[0-9]*\).*/\1/p')
-xdotool mousemove --window "$wid" "${heading[@]}" mousedown 1
-sleep 0.3
-xdotool mousemove_relative 40 30
-sleep 0.3
-xdotool mousemove_relative 10 10 mouseup 1
-sleep 0.5
-after=$(xdotool getwindowgeometry "$wid" | sed -n 's/ *Position: \([0-9]*,[0-9]*\).*/\1/p')
-[ "$before" != "$after" ] || fail "dragging the heading did not move the window ($before)"
-
 if [ -n "${TAVREL_SCREENSHOT:-}" ]; then
-  xdotool mousemove --window "$wid" 300 200
-  sleep 0.5
+  # The pointer rests on the heading label, which does not change under it.
+  read -r x y <<<"$(centre heading)"
+  xdotool mousemove --window "$wid" "$x" "$y"
   "${TAVREL_GRAB:?}" "$wid" "$TAVREL_SCREENSHOT" || fail "no screenshot"
 fi
+
+# Another X window takes the focus and gives it back: the focus is in the input box again, and
+# typing goes on there.
+click input
+xdotool key ctrl+End
+xmessage -name other-window 'another window' &
+other=$!
+other_wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^other-window$' | head -n 1) ||
+  fail "the other window did not appear"
+timeout 15 xdotool windowfocus --sync "$other_wid" || fail "the other window did not take the focus"
+timeout 15 xdotool windowfocus --sync "$wid" || fail "the focus did not come back to the window"
+kill "$other"
+xdotool key Return type --delay 40 '5*6'
+click copy
+last_line_is() { [ "$(clipboard | tail -n 2 | head -n 1)" = "$1" ]; }
+poll 15 last_line_is '5*6=30.00' || fail "after another window had the focus, typing went to: $(clipboard | tr '\n' '|')"
 
 xdotool key Escape
 status=0
@@ -180,4 +251,74 @@ run_driver oom
 expected=$'运行时出错!\r\n\r\n错误信息：分配 4611686018427387904 字节内存失败!\r\nbox: 错误'
 [ "$status" = 255 ] || fail "out of memory: exit code $status, not 255"
 [ "$(cat "$work/driver.txt")" = "$expected" ] || fail "out of memory reported $(cat "$work/driver.txt")"
+# The focus, through the driver: kept while another window is active and while minimised.
+run_driver focus
+expected=$'after setting: decimals\nafter another window: none\nafter coming back: decimals\nafter minimise and restore: decimals\nshutdown'
+[ "$(cat "$work/driver.txt")" = "$expected" ] || fail "the focus went: $(cat "$work/driver.txt")"
+
+# High contrast, through the driver (Wine cannot switch it): under a black scheme the window
+# keeps the form's colours while it is off, and takes the system's once it is on.
+run_driver contrast
+expected=$'off edit 000000 FFFFFF\noff label 000000 000000\non edit FFFFFF 000000\non label FFFF00 000000\nshutdown'
+[ "$(cat "$work/driver.txt")" = "$expected" ] || fail "high contrast gave: $(cat "$work/driver.txt")"
+
+# Names for screen readers: where the system gives the annotation service, the input box is
+# named 输入文本; where it answers E_NOTIMPL (Wine), the window goes on without, as every check
+# above shows.
+run_driver accessibility
+annotating=$(sed -n 's/^annotating: //p' "$work/driver.txt")
+case $annotating in
+  0x00000000) grep -qx 'input name: 0x00000000 输入文本' "$work/driver.txt" ||
+    fail "the input box is not named: $(cat "$work/driver.txt")" ;;
+  0x80004001) ;;
+  *) fail "annotating answered $annotating" ;;
+esac
+
+# Crisp at any scaling: at 144 and 192 dpi every control lies at the form's place and size scaled
+# by dpi / 96, and so do the font heights; the two boxes that the layout rule sizes are checked for
+# their place only. The places at 96 dpi are the form's own.
+run_driver geometry
+grep '^rect \|^font ' "$work/driver.txt" >"$work/geometry-96"
+grep -q '^rect link 182 9 44 15$' "$work/geometry-96" || fail "at 96 dpi: $(cat "$work/driver.txt")"
+# The last pass: a window at 96 dpi that moves to a screen of 144 dpi (WM_DPICHANGED).
+for dpi in 144 192 moved; do
+  if [ "$dpi" = moved ]; then
+    set_dpi 96
+    run_driver dpi-change
+    dpi=144
+  else
+    set_dpi "$dpi"
+    run_driver geometry
+  fi
+  grep -qx "dpi $dpi" "$work/driver.txt" || fail "the window is not at $dpi dpi: $(cat "$work/driver.txt")"
+  while read -r kind name numbers; do
+    read -r -a got <<<"$(grep "^$kind $name " "$work/driver.txt" | cut -d' ' -f3-)"
+    read -r -a at96 <<<"$numbers"
+    for i in "${!at96[@]}"; do
+      [ "$kind" = rect ] && [ "$i" -ge 2 ] && { [ "$name" = input ] || [ "$name" = result ]; } &&
+        continue
+      want=$(((at96[i] * dpi + 48) / 96))
+      [ "${got[i]:-}" = "$want" ] ||
+        fail "at $dpi dpi, $kind $name is ${got[*]:-missing}, not ${numbers} scaled ($want)"
+    done
+  done <"$work/geometry-96"
+done
+
+# At 144 dpi the real window takes clicks and typing at the scaled places.
+set_dpi 144
+read_places
+wine 60 "$tavrel" >"$work/out" 2>&1 &
+pid=$!
+wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Tavrel$' | head -n 1) ||
+  fail "the window did not appear at 144 dpi"
+click input
+xdotool type --delay 40 '1+2'
+click decimals
+xdotool type --delay 60 '1'
+click calculate
+click copy
+await_clipboard $'1+2=3.0\n' || fail "at 144 dpi the clicks missed"
+xdotool key Escape
+wait "$pid" || fail "at 144 dpi the window did not end with 0"
+pid=
 echo "ok"
