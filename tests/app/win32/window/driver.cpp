@@ -112,37 +112,12 @@ void write_box_sizes(const char* state) {
   write_out(line);
 }
 
-// The controls that the X-server test clicks or drags, by the names it uses.
+// A control of the form by the name the X-server test uses.
 struct NamedControl {
   const char* name;
   const tavrel::app::window::Control* control;
   bool in_panel;  // in the decimal places panel's client area
 };
-constexpr NamedControl kPlaces[] = {
-    {"link", &tavrel::app::window::form::kLink, false},
-    {"decimals", &tavrel::app::window::form::kDecimals, true},
-    {"panel", &tavrel::app::window::form::kDecimalsPanel, false},
-    {"copy", &tavrel::app::window::form::kCopy, false},
-    {"heading", &tavrel::app::window::form::kHeading, false},
-    {"result", &tavrel::app::window::form::kResult, false},
-    {"calculate", &tavrel::app::window::form::kCalculate, false},
-    {"input", &tavrel::app::window::form::kInput, false},
-};
-
-// Writes the places of kPlaces in the window's client area, in pixels at its DPI.
-void write_places(HWND window) {
-  const int dpi = static_cast<int>(GetDpiForWindow(window));
-  const auto& panel = tavrel::app::window::form::kDecimalsPanel.rect;
-  for (const NamedControl& named : kPlaces) {
-    const auto& rect = named.control->rect;
-    const int left = rect.left + (named.in_panel ? panel.left : 0);
-    const int top = rect.top + (named.in_panel ? panel.top : 0);
-    char line[128];
-    std::snprintf(line, sizeof line, "%s %d %d %d %d\n", named.name, MulDiv(left, dpi, 96),
-                  MulDiv(top, dpi, 96), MulDiv(rect.width, dpi, 96), MulDiv(rect.height, dpi, 96));
-    write_out(line);
-  }
-}
 
 // The form's controls that are windows, by the names the test uses.
 const NamedControl kAll[] = {
@@ -157,6 +132,21 @@ const NamedControl kAll[] = {
     {"calculate", &tavrel::app::window::form::kCalculate, false},
     {"input", &tavrel::app::window::form::kInput, false},
 };
+
+// Writes the places of the form's controls in the window's client area, in pixels at its DPI.
+void write_places(HWND window) {
+  const int dpi = static_cast<int>(GetDpiForWindow(window));
+  const auto& panel = tavrel::app::window::form::kDecimalsPanel.rect;
+  for (const NamedControl& named : kAll) {
+    const auto& rect = named.control->rect;
+    const int left = rect.left + (named.in_panel ? panel.left : 0);
+    const int top = rect.top + (named.in_panel ? panel.top : 0);
+    char line[128];
+    std::snprintf(line, sizeof line, "%s %d %d %d %d\n", named.name, MulDiv(left, dpi, 96),
+                  MulDiv(top, dpi, 96), MulDiv(rect.width, dpi, 96), MulDiv(rect.height, dpi, 96));
+    write_out(line);
+  }
+}
 
 const char* name_of(HWND handle) {
   for (const NamedControl& named : kAll) {
