@@ -81,9 +81,9 @@ Figures run_in_process(const fs::path& path, std::size_t workers, long& lines_ou
   const long before = peak_rss_kb();
   const auto start = Clock::now();
   lines_out = 0;
-  tavrel::app::qt::GbkCodec code_page;
+  tavrel::app::qt::SystemCodePage code_page;
   tavrel::app::filter::Filter filter(
-      tavrel::app::filter::Encoding::utf8, "", code_page,
+      tavrel::app::filter::Encoding::kUtf8, "", code_page,
       [&lines_out](std::string_view block) {
         lines_out += std::count(block.begin(), block.end(), '\n');
       },

@@ -19,18 +19,19 @@
 #include <string>
 #include <vector>
 
-#include "app/core/result_cache.h"
 #include "app/qt/code_page.h"
-#include "app/qt/main_window.h"
 #include "app/window/form.h"
 #include "support/line_generator.h"
 #include "support/percentile.h"
+#include "support/qt/window_fixture.h"
 
 namespace {
 
 using tavrel::app::core::Box;
-using tavrel::app::qt::MainWindow;
 using tavrel::support::percentile;
+using tavrel::support::qt::paste;
+using tavrel::support::qt::select;
+using tavrel::support::qt::typeText;
 namespace form = tavrel::app::window::form;
 
 // Returns the milliseconds that `action` takes, with the events it leaves handled and the
@@ -46,33 +47,20 @@ double time_ms(QWidget& window, Action&& action) {
 }
 
 // A window shown offscreen, with its cache, and a way to reach its boxes.
-struct Window {
-  tavrel::app::core::ResultCache results;
-  MainWindow window{results};
-
-  Window() {
-    window.show();
-    (void)QTest::qWaitForWindowExposed(&window);
-  }
-  QPlainTextEdit* input() {
-    return window.findChild<QPlainTextEdit*>(QString::fromUtf8(form::kInput.name));
-  }
-  void placeCaret(int position) {
-    QTextCursor cursor = input()->textCursor();
-    cursor.setPosition(position);
-    input()->setTextCursor(cursor);
-  }
-  void type(const QString& character) {
-    QTest::sendKeyEvent(QTest::Click, input(), Qt::Key_unknown, character, Qt::NoModifier);
-  }
-  void backspace() { QTest::keyClick(input(), Qt::Key_Backspace); }
+struct Window : tavrel::support::qt::WindowFixture {
+  Window() : window((showWindow(), *m_window)) {}
+  void placeCaret(int position) { select(input(), position, position); }
+  void type(const QString& character) { typeText(input(), character); }
+  void backspace() { typeText(input(), QStringLiteral("\b")); }
   // Recomputes every line with nothing cached and writes the whole result box.
   double fullRun() {
-    results.clear();
-    window.set_text(Box::result, "");  // a result box written by others is rewritten whole
-    auto* calculate = window.findChild<QPushButton*>(QString::fromUtf8(form::kCalculate.name));
+    m_results->clear();
+    window.set_text(Box::kResult, "");  // a result box written by others is rewritten whole
+    auto* calculate = control<QPushButton>(form::kCalculate.name);
     return time_ms(window, [calculate] { calculate->click(); });
   }
+  using WindowFixture::input;
+  tavrel::app::qt::MainWindow& window;
 };
 
 tavrel::text::Text generated_lines(std::size_t count, std::uint64_t seed) {
@@ -84,7 +72,7 @@ tavrel::text::Text generated_lines(std::size_t count, std::uint64_t seed) {
 
 void keystrokes(std::size_t count) {
   Window w;
-  w.window.set_text(Box::input, generated_lines(count, 20261211));
+  w.window.set_text(Box::kInput, generated_lines(count, 20261211));
 
   // Twenty different characters, so that each keystroke makes a line not computed before.
   const QString typed = QStringLiteral("0123456789+-*/.()abc");
@@ -124,23 +112,21 @@ void paste_lines(std::size_t bytes) {
     ++lines;
   }
   Window w;
-  QGuiApplication::clipboard()->setText(tavrel::app::qt::from_gbk(text));
+  const QString pasted = tavrel::app::qt::from_gbk(text);
   text = {};
-  const double paste =
-      time_ms(w.window, [&] { QTest::keyClick(w.input(), Qt::Key_V, Qt::ControlModifier); });
+  const double paste_ms = time_ms(w.window, [&] { paste(w.input(), pasted); });
   const double keystroke = keystroke_after_paste(w);
   std::printf("paste bytes=%zu lines=%zu paste_ms=%.0f keystroke_ms=%.1f\n",
-              w.window.get_text(Box::input).size(), lines, paste, keystroke);
+              w.window.get_text(Box::kInput).size(), lines, paste_ms, keystroke);
   std::fflush(stdout);
 }
 
 void paste_line(std::size_t bytes) {
   Window w;
-  QGuiApplication::clipboard()->setText(QString(static_cast<qsizetype>(bytes), QLatin1Char('7')));
-  const double paste =
-      time_ms(w.window, [&] { QTest::keyClick(w.input(), Qt::Key_V, Qt::ControlModifier); });
+  const QString pasted(static_cast<qsizetype>(bytes), QLatin1Char('7'));
+  const double paste_ms = time_ms(w.window, [&] { paste(w.input(), pasted); });
   const double keystroke = keystroke_after_paste(w);
-  std::printf("paste_line bytes=%zu paste_ms=%.0f keystroke_ms=%.1f\n", bytes, paste, keystroke);
+  std::printf("paste_line bytes=%zu paste_ms=%.0f keystroke_ms=%.1f\n", bytes, paste_ms, keystroke);
   std::fflush(stdout);
 }
 

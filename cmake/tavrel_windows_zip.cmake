@@ -22,7 +22,7 @@ function(tavrel_define_windows_zip)
     tavrel_windows_resources(tavrel-cli MANIFEST ${TAVREL_ROOT}/packaging/windows/tavrel-cli.manifest.in
       DESCRIPTION_ZH "Tavrel 文本算式计算（命令行过滤程序）"
       DESCRIPTION_EN "Tavrel: arithmetic in free text, as a command-line filter")
-    target_link_libraries(tavrel-cli PRIVATE tavrel::app::win32_dll_search)
+    target_link_libraries(tavrel-cli PRIVATE tavrel::app::win32::dll_search)
   endif()
 
   get_property(programs GLOBAL PROPERTY tavrel_windows_zip_programs)

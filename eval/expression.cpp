@@ -159,7 +159,16 @@ double read_numeral(const char*& p, const char* end) {
 }
 
 // Pending operators. Binary ones carry their precedence in their order: "^" lowest.
-enum class Op : std::uint8_t { open, negate, keep, exclusive_or, add, subtract, multiply, divide };
+enum class Op : std::uint8_t {
+  kOpen,
+  kNegate,
+  kKeep,
+  kExclusiveOr,
+  kAdd,
+  kSubtract,
+  kMultiply,
+  kDivide
+};
 
 // The precedence of every operator, 0 for those that are not binary.
 constexpr int kPrecedences[] = {0, 0, 0, 1, 2, 2, 3, 3};
@@ -180,13 +189,13 @@ std::int32_t to_int32(double x) {
 
 double apply(Op op, double a, double b) {
   switch (op) {
-    case Op::add:
+    case Op::kAdd:
       return a + b;
-    case Op::subtract:
+    case Op::kSubtract:
       return a - b;
-    case Op::multiply:
+    case Op::kMultiply:
       return a * b;
-    case Op::divide:
+    case Op::kDivide:
       return a / b;
     default:
       return static_cast<double>(to_int32(a) ^ to_int32(b));
@@ -215,8 +224,8 @@ Evaluation evaluate_expression(std::string_view expression) {
   };
   // Applies the signs that wait for the operand just completed.
   const auto apply_signs = [&] {
-    while (!ops.empty() && (ops.top() == Op::negate || ops.top() == Op::keep)) {
-      if (ops.pop() == Op::negate) values.push(-values.pop());
+    while (!ops.empty() && (ops.top() == Op::kNegate || ops.top() == Op::kKeep)) {
+      if (ops.pop() == Op::kNegate) values.push(-values.pop());
     }
   };
 
@@ -255,19 +264,19 @@ Evaluation evaluate_expression(std::string_view expression) {
       case '-':
         if (next == c) return failure("'++' or '--' applied to a value");
         if (want_operand) {
-          ops.push(c == '+' ? Op::keep : Op::negate);
+          ops.push(c == '+' ? Op::kKeep : Op::kNegate);
         } else {
-          binary(c == '+' ? Op::add : Op::subtract);
+          binary(c == '+' ? Op::kAdd : Op::kSubtract);
         }
         break;
       case '*':
       case '^':
         if (want_operand) return failure("expected a number or '('");
-        binary(c == '*' ? Op::multiply : Op::exclusive_or);
+        binary(c == '*' ? Op::kMultiply : Op::kExclusiveOr);
         break;
       case '(':
         if (!want_operand) return failure("expected an operator");
-        ops.push(Op::open);
+        ops.push(Op::kOpen);
         break;
       case ')':
         if (want_operand) return failure("expected a number or '('");
@@ -292,7 +301,7 @@ Evaluation evaluate_expression(std::string_view expression) {
         }
         // The engine would read a regular expression here; values are numbers only.
         if (want_operand) return failure("a regular expression where a number belongs");
-        binary(Op::divide);
+        binary(Op::kDivide);
         break;
       default:
         return failure("invalid character");

@@ -49,7 +49,7 @@ std::string reference(Encoding encoding, std::string_view decimals, std::string_
   if (mark == "\xFF\xFE" || mark == "\xFE\xFF") {
     // The byte-order mark of UTF-16 names the encoding, whatever the option.
     gbk = tavrel::support::qt::utf16_to_gbk(input.substr(2), mark == "\xFE\xFF");
-  } else if (encoding == Encoding::gbk) {
+  } else if (encoding == Encoding::kGbk) {
     gbk = clean_gbk(input);
   } else {
     if (input.substr(0, 3) == "\xEF\xBB\xBF") input.remove_prefix(3);
@@ -105,12 +105,12 @@ void check_lines(std::string_view out) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
-  const Encoding encoding = data[0] & 1 ? Encoding::gbk : Encoding::utf8;
+  const Encoding encoding = data[0] & 1 ? Encoding::kGbk : Encoding::kUtf8;
   const std::size_t decimals_size = std::min<std::size_t>(data[1] % 16, size - 2);
   const std::string_view rest(reinterpret_cast<const char*>(data) + 2, size - 2);
   const std::string_view decimals = rest.substr(0, decimals_size);
   const std::string_view input = rest.substr(decimals_size);
-  static tavrel::app::qt::GbkCodec codec;
+  static tavrel::app::qt::SystemCodePage codec;
   const std::string whole = filter_text(encoding, decimals, input, input.size() + 1, codec);
   check_lines(whole);
   if (filter_text(encoding, decimals, input, 1 + data[0] % 7, codec) != whole) {

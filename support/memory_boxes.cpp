@@ -16,11 +16,11 @@ constexpr std::string_view kLineBreak = "\r\n";
 
 std::string_view name_of(Box box) {
   switch (box) {
-    case Box::input:
+    case Box::kInput:
       return "input";
-    case Box::result:
+    case Box::kResult:
       return "result";
-    case Box::decimals:
+    case Box::kDecimals:
       return "decimals";
   }
   return "?";
@@ -50,7 +50,7 @@ void MemoryBoxes::append_text(Box box, std::string_view t) {
 }
 
 text::Text& MemoryBoxes::text(Box box) {
-  return box == Box::input ? input : box == Box::result ? result : decimals;
+  return box == Box::kInput ? input : box == Box::kResult ? result : decimals;
 }
 
 void MemoryBoxes::note(std::string_view operation, Box box, std::string_view t) {

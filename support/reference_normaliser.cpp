@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "support/text_operations.h"
 #include "text/half_width.h"
 
 namespace tavrel::support::reference {
@@ -27,12 +28,12 @@ struct NormaliserTexts {
 // True when the byte of t at position p belongs to the set. As find gives 1 for an empty probe,
 // a position outside t counts as a member.
 bool in_set(std::string_view set, std::string_view t, std::int32_t p) {
-  return text::find(set, text::middle(t, p, 1)) != -1;
+  return find(set, middle(t, p, 1)) != -1;
 }
 
 // True when the byte of t at position p is c; a position outside t matches nothing.
 bool byte_is(std::string_view t, std::int32_t p, std::string_view c) {
-  return text::compare(text::middle(t, p, 1), c) == 0;
+  return text::compare(middle(t, p, 1), c) == 0;
 }
 
 // True when the byte of t at position p is a digit or the given other byte.
@@ -53,7 +54,7 @@ bool operator_at(std::string_view t, std::int32_t p) {
 
 // Stage 0: folds full-width forms and removes the blanks.
 void fold(NormaliserTexts& t, std::string_view line) {
-  t.working = text::remove_blanks(text::to_half_width(line));
+  t.working = remove_blanks(text::to_half_width(line));
   t.marker = t.working;
 }
 
@@ -61,11 +62,11 @@ void fold(NormaliserTexts& t, std::string_view line) {
 // that stage 0 left goes as a whole (issue 3): its second byte never survives as "^".
 void keep_formula_characters(NormaliserTexts& t) {
   std::int32_t d = 0;
-  const std::int32_t n = text::length(t.working);
+  const std::int32_t n = length(t.working);
   for (std::int32_t i = 1; i <= n;) {
     const auto step = static_cast<std::int32_t>(text::char_size(t.working, i - 1));
     if (step == 2 || !in_set(kFormulaCharacters, t.working, i)) {
-      t.marker = text::replace_at(t.marker, i - d, step);
+      t.marker = replace_at(t.marker, i - d, step);
       d += step;
     }
     i += step;
@@ -75,18 +76,18 @@ void keep_formula_characters(NormaliserTexts& t) {
 
 // Stage 2: "0" before a leading point, then one trailing point removed.
 void point_at_either_end(NormaliserTexts& t) {
-  if (text::compare(text::left(t.working, 1), ".") == 0) t.working = text::concat("0", t.working);
-  if (text::compare(text::right(t.working, 1), ".") == 0) {
-    t.working = text::replace_at(t.working, text::length(t.working), 1);
+  if (text::compare(left(t.working, 1), ".") == 0) t.working = text::concat("0", t.working);
+  if (text::compare(right(t.working, 1), ".") == 0) {
+    t.working = replace_at(t.working, length(t.working), 1);
   }
   t.marker = t.working;
 }
 
 // Stage 3: "#" in the marker text for every parenthesis and operator, and one at either end.
 void mark_number_boundaries(NormaliserTexts& t) {
-  const std::int32_t n = text::length(t.working);
+  const std::int32_t n = length(t.working);
   for (std::int32_t i = 1; i <= n; ++i) {
-    if (in_set(kNumberBoundaries, t.working, i)) t.marker = text::replace_at(t.marker, i, 1, "#");
+    if (in_set(kNumberBoundaries, t.working, i)) t.marker = replace_at(t.marker, i, 1, "#");
   }
   t.marker = text::concat("#", t.marker, "#");
 }
@@ -95,17 +96,17 @@ void mark_number_boundaries(NormaliserTexts& t) {
 // the first from the working text.
 void one_point_per_number(NormaliserTexts& t) {
   std::int32_t d = 0;
-  const std::int32_t n = text::length(t.marker);
+  const std::int32_t n = length(t.marker);
   for (std::int32_t i = 1; i <= n; ++i) {
     if (!byte_is(t.marker, i, "#")) continue;
-    t.suffix = text::right(t.marker, text::length(t.marker) - i);
+    t.suffix = right(t.marker, length(t.marker) - i);
     std::int32_t k = 0;
-    const std::int32_t m = text::length(t.suffix);
+    const std::int32_t m = length(t.suffix);
     for (std::int32_t j = 1; j <= m; ++j) {
       if (byte_is(t.suffix, j, ".")) {
         ++k;
         if (k > 1) {
-          t.working = text::replace_at(t.working, i + j - 1 - d, 1);
+          t.working = replace_at(t.working, i + j - 1 - d, 1);
           ++d;
         }
       }
@@ -119,15 +120,15 @@ void one_point_per_number(NormaliserTexts& t) {
 // a boundary (or at the start), and the point deleted before a boundary (or at the end).
 void repair_points(NormaliserTexts& t) {
   std::int32_t s = 0;
-  const std::int32_t n = text::length(t.working);
+  const std::int32_t n = length(t.working);
   for (std::int32_t i = 1; i <= n; ++i) {
     if (!byte_is(t.working, i, ".")) continue;
     if (in_set(kTakesZeroAfter, t.working, i - 1)) {
-      t.marker = text::replace_at(t.marker, i - s, 1, "0.");
+      t.marker = replace_at(t.marker, i - s, 1, "0.");
       --s;
     }
     if (in_set(kDropsPointBefore, t.working, i + 1)) {
-      t.marker = text::replace_at(t.marker, i - s, 1);
+      t.marker = replace_at(t.marker, i - s, 1);
       ++s;
     }
   }
@@ -136,15 +137,15 @@ void repair_points(NormaliserTexts& t) {
 
 // Stage 6: one exchange of a leading ")" for "(", then the missing parentheses added.
 void balance_parentheses(NormaliserTexts& t) {
-  const std::int32_t first_open = text::find(t.working, "(");
-  const std::int32_t first_close = text::find(t.working, ")");
+  const std::int32_t first_open = find(t.working, "(");
+  const std::int32_t first_close = find(t.working, ")");
   if (first_open != -1 || first_close != -1) {
     if (first_open != -1 && first_close != -1 && first_close < first_open) {
-      t.working = text::replace_at(t.working, first_close, 1, "(");
+      t.working = replace_at(t.working, first_close, 1, "(");
     }
     std::int32_t opening = 0;
     std::int32_t closing = 0;
-    const std::int32_t n = text::length(t.working);
+    const std::int32_t n = length(t.working);
     for (std::int32_t i = 1; i <= n; ++i) {
       if (byte_is(t.working, i, "(")) ++opening;
       if (byte_is(t.working, i, ")")) ++closing;
@@ -157,19 +158,19 @@ void balance_parentheses(NormaliserTexts& t) {
 
 // Stage 7: "#" in the marker text for every operator.
 void mark_operators(NormaliserTexts& t) {
-  const std::int32_t n = text::length(t.working);
+  const std::int32_t n = length(t.working);
   for (std::int32_t i = 1; i <= n; ++i) {
-    if (operator_at(t.working, i)) t.marker = text::replace_at(t.marker, i, 1, "#");
+    if (operator_at(t.working, i)) t.marker = replace_at(t.marker, i, 1, "#");
   }
 }
 
 // Stage 8: "0" in front of a leading operator and after a trailing one, in both texts.
 void operator_at_either_end(NormaliserTexts& t) {
-  if (text::find(t.marker, "#") == 1) {
+  if (find(t.marker, "#") == 1) {
     t.working = text::concat("0", t.working);
     t.marker = text::concat("0", t.marker);
   }
-  if (text::find_last(t.marker, "#") == text::length(t.marker)) {
+  if (find_last(t.marker, "#") == length(t.marker)) {
     t.working = text::concat(t.working, "0");
     t.marker = text::concat(t.marker, "0");
   }
@@ -178,9 +179,9 @@ void operator_at_either_end(NormaliserTexts& t) {
 // Stage 9: "0" between "(" and an operator, in both texts.
 void operator_after_opening(NormaliserTexts& t) {
   for (std::string_view op : kOperators) {
-    t.working = text::replace_all(t.working, text::concat("(", op), text::concat("(0", op));
+    t.working = replace_all(t.working, text::concat("(", op), text::concat("(0", op));
   }
-  t.marker = text::replace_all(t.marker, "(#", "(0#");
+  t.marker = replace_all(t.marker, "(#", "(0#");
 }
 
 // Stage 10: deletes the second of the first two adjacent marks until no two stand together.
@@ -188,11 +189,11 @@ void runs_of_operators(NormaliserTexts& t) {
   std::int32_t changes = 0;
   do {
     changes = 0;
-    const std::int32_t n = text::length(t.marker);
+    const std::int32_t n = length(t.marker);
     for (std::int32_t i = 1; i <= n; ++i) {
       if (byte_is(t.marker, i, "#") && byte_is(t.marker, i + 1, "#")) {
-        t.marker = text::replace_at(t.marker, i + 1, 1);
-        t.working = text::replace_at(t.working, i + 1, 1);
+        t.marker = replace_at(t.marker, i + 1, 1);
+        t.working = replace_at(t.working, i + 1, 1);
         changes = 1;
         break;
       }
@@ -207,15 +208,15 @@ void implicit_multiplication(NormaliserTexts& t) {
   int changed = 0;
   do {
     changed = 0;
-    const std::int32_t n = text::length(t.marker);
+    const std::int32_t n = length(t.marker);
     for (std::int32_t i = 1; i <= n; ++i) {
       if (byte_is(t.marker, i, "(") && digit_or(t.marker, i - 1, ")")) {
-        t.marker = text::replace_at(t.marker, i, 1, "*(");
+        t.marker = replace_at(t.marker, i, 1, "*(");
         changed = 1;
         break;
       }
       if (byte_is(t.marker, i, ")") && digit_or(t.marker, i + 1, "(")) {
-        t.marker = text::replace_at(t.marker, i, 1, ")*");
+        t.marker = replace_at(t.marker, i, 1, ")*");
         changed = 1;
         break;
       }

@@ -39,20 +39,4 @@ Text to_half_width(std::string_view t) {
   return out;
 }
 
-Text remove_blanks(std::string_view t) {
-  Text out;
-  out.reserve(t.size());
-  for (std::size_t i = 0; i < t.size(); i += char_size(t, i)) {
-    const unsigned char lead = static_cast<unsigned char>(t[i]);
-    if (!is_lead_byte(lead)) {
-      if (lead != ' ') out.push_back(t[i]);
-    } else if (is_lone_lead(t, i)) {
-      break;
-    } else if (!(lead == 0xA1 && static_cast<unsigned char>(t[i + 1]) == 0xA1)) {
-      out.append(t.substr(i, 2));
-    }
-  }
-  return out;
-}
-
 }  // namespace tavrel::text

@@ -15,7 +15,4 @@ char half_width_of(unsigned char lead, unsigned char trail);
 // lead byte at the end is dropped.
 Text to_half_width(std::string_view t);
 
-// Returns t without its spaces (20) and ideographic spaces (A1 A1); a lone lead byte is dropped.
-Text remove_blanks(std::string_view t);
-
 }  // namespace tavrel::text

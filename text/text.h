@@ -54,35 +54,6 @@ inline constexpr bool is_white_space(char c) {
 // the middle of a two-byte character (by the character step).
 std::size_t whole_characters(std::string_view t, std::size_t limit);
 
-// Returns the number of bytes of t.
-std::int32_t length(std::string_view t);
-
-// Returns the first n bytes of t (all of t when n is larger; nothing when n <= 0).
-Text left(std::string_view t, std::int32_t n);
-
-// Returns the last n bytes of t (all of t when n is larger; nothing when n <= 0).
-Text right(std::string_view t, std::int32_t n);
-
-// Returns n bytes of t from position p, or the empty text when p lies outside t or n <= 0.
-Text middle(std::string_view t, std::int32_t p, std::int32_t n);
-
-// Returns the position of the first occurrence of s in t at a character boundary, or -1.
-// An empty s gives 1 in a non-empty t and -1 in the empty text.
-std::int32_t find(std::string_view t, std::string_view s);
-
-// Returns the position of the last occurrence of s in t at a character boundary, or -1.
-// An empty s gives 1 in a non-empty t (not the length) and -1 in the empty text.
-std::int32_t find_last(std::string_view t, std::string_view s);
-
-// Returns t with n bytes from position p removed (p and n clamped into t).
-Text replace_at(std::string_view t, std::int32_t p, std::int32_t n);
-
-// Returns t with n bytes from position p replaced by r (p and n clamped into t).
-Text replace_at(std::string_view t, std::int32_t p, std::int32_t n, std::string_view r);
-
-// Returns t with every occurrence of s, left to right and without overlap, replaced by r.
-Text replace_all(std::string_view t, std::string_view s, std::string_view r);
-
 // Returns the texts joined in order.
 Text concat(std::initializer_list<std::string_view> parts);
 

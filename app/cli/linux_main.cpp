@@ -94,6 +94,6 @@ class LinuxSystem : public filter::CliSystem {
 
 int main(int argc, char** argv) {
   tavrel::app::cli::LinuxSystem system;
-  tavrel::app::qt::GbkCodec code_page;
+  tavrel::app::qt::SystemCodePage code_page;
   return tavrel::app::filter::run_cli(argc, argv, system, code_page);
 }

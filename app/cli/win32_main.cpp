@@ -210,16 +210,12 @@ class Win32System : public filter::CliSystem {
     return std::make_unique<HandleInput>(in, true);
   }
 
-  // Collects the text with LF made CR LF, and writes it in large blocks.
+  std::string_view line_end() const override { return filter::kCrLf; }
+
+  // Collects the text, and writes it in large blocks.
   void write(std::string_view text) override {
-    for (std::size_t at = 0; at < text.size();) {
-      const std::size_t lf = text.find('\n', at);
-      const std::size_t end = lf == std::string_view::npos ? text.size() : lf;
-      m_buffer.append(text, at, end - at);
-      if (lf != std::string_view::npos) m_buffer.append("\r\n");
-      at = end + 1;
-      if (m_buffer.size() >= 2 * filter::kReadBytes) flush();
-    }
+    m_buffer.append(text);
+    if (m_buffer.size() >= 2 * filter::kReadBytes) flush();
   }
 
   void flush() override {
@@ -251,6 +247,6 @@ int wmain(int argc, wchar_t** argv) {
   std::vector<const char*> pointers;
   for (const std::string& arg : args) pointers.push_back(arg.c_str());
   tavrel::app::cli::Win32System system;
-  tavrel::app::win32::Cp936 code_page;
+  tavrel::app::win32::SystemCodePage code_page;
   return tavrel::app::filter::run_cli(argc, pointers.data(), system, code_page);
 }

@@ -6,6 +6,8 @@
 #include <numeric>
 #include <utility>
 
+#include "app/core/nearer_end.h"
+
 namespace tavrel::app::core {
 namespace {
 
@@ -277,12 +279,7 @@ std::size_t LiveRun::shown_lines() const {
 }
 
 std::size_t LiveRun::pieces_before(std::size_t block) const {
-  // Count from whichever end is nearer.
-  const auto at = m_pieces_per_block.begin() + static_cast<std::ptrdiff_t>(block);
-  if (block <= m_pieces_per_block.size() / 2) {
-    return std::accumulate(m_pieces_per_block.begin(), at, std::size_t{0});
-  }
-  return m_results.size() - std::accumulate(at, m_pieces_per_block.end(), std::size_t{0});
+  return sum_before(m_pieces_per_block, block, m_results.size());
 }
 
 }  // namespace tavrel::app::core

@@ -19,22 +19,22 @@ const text::Text& item(const text::TextList& list, std::size_t i) {
 // Evaluates the expression and formats its value; the decimal places box is read once when it
 // is empty and a second time, after the evaluation, when it is not.
 text::Text value_of(std::string_view expression, Boxes& boxes, eval::ScriptComponent& script) {
-  const text::Text decimals = boxes.get_text(Box::decimals);
+  const text::Text decimals = boxes.get_text(Box::kDecimals);
   const double value = eval::to_number(script.evaluate(expression));
   if (text::compare(decimals, "") == 0) return eval::format_number(value);
-  return eval::format_number(value, eval::to_integer(boxes.get_text(Box::decimals)));
+  return eval::format_number(value, eval::to_integer(boxes.get_text(Box::kDecimals)));
 }
 
 }  // namespace
 
 void run_calculation(Boxes& boxes, eval::ScriptComponent& script) {
-  const text::TextList lines = text::split_lines(boxes.get_text(Box::input), "\r\n");
-  boxes.set_text(Box::result, "");
+  const text::TextList lines = text::split_lines(boxes.get_text(Box::kInput), "\r\n");
+  boxes.set_text(Box::kResult, "");
   const std::size_t count = lines.size();
   for (std::size_t i = 1; i <= count; ++i) {
     const text::Text expression = formula::normalise_formula(item(lines, i));
-    boxes.append_text(Box::result, text::concat(expression, "="));
-    boxes.append_text(Box::result, text::concat(value_of(expression, boxes, script), "\r\n"));
+    boxes.append_text(Box::kResult, text::concat(expression, "="));
+    boxes.append_text(Box::kResult, text::concat(value_of(expression, boxes, script), "\r\n"));
   }
 }
 

@@ -9,9 +9,9 @@ namespace tavrel::app::core {
 
 // The three edit boxes that a run reads and writes.
 enum class Box {
-  input,     // 编辑框1
-  result,    // 编辑框2
-  decimals,  // 编辑框3
+  kInput,     // 编辑框1
+  kResult,    // 编辑框2
+  kDecimals,  // 编辑框3
 };
 
 // The box operations a run relies on; the window, the command-line filter and tests provide them.

@@ -4,11 +4,23 @@
 #include <utility>
 #include <vector>
 
+#include "app/core/version.h"
 #include "app/filter/filter.h"
 #include "app/filter/options.h"
 
 namespace tavrel::app::filter {
 namespace {
+
+// Returns the text with each LF written as CR LF.
+std::string with_crlf(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 32);
+  for (const char c : text) {
+    if (c == '\n') out.push_back('\r');
+    out.push_back(c);
+  }
+  return out;
+}
 
 // One input on its way through the filter.
 class InputRun {
@@ -69,12 +81,15 @@ int run_cli(int argc, const char* const* argv, CliSystem& system, core::CodePage
   }
   const Options& options = parsed.options;
   if (options.help || options.version) {
-    system.write(options.help ? usage_text() : "Tavrel " TAVREL_VERSION "\n");
+    const std::string_view text = options.help ? usage_text() : core::kVersionLine;
+    system.write(system.line_end() == kLf ? std::string(text) : with_crlf(text));
     system.close_output();
     return 0;
   }
-  Filter filter(options.encoding, options.decimals, code_page,
-                [&system](std::string_view lines) { system.write(lines); });
+  Filter filter(
+      options.encoding, options.decimals, code_page,
+      [&system](std::string_view lines) { system.write(lines); }, default_worker_count(),
+      system.line_end());
   std::vector<char> buffer(kReadBytes);
   bool all_read = true;
   for (const std::string& name : options.inputs) {

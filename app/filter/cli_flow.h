@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "app/core/code_page.h"
+#include "app/filter/encoding.h"
 
 namespace tavrel::app::filter {
 
@@ -40,8 +41,12 @@ class CliSystem {
   // failure in error.
   virtual std::unique_ptr<CliInput> open(const std::string& name, std::string& error) = 0;
 
-  // Writes text whose lines end with LF to standard output, each line end as the system writes
-  // it; the bytes may wait for flush. A failed write ends the process with status 2.
+  // Returns the line end of the system's text files (kLf or kCrLf), which every line written
+  // to standard output ends with.
+  virtual std::string_view line_end() const { return kLf; }
+
+  // Writes text to standard output as it stands; the bytes may wait for flush. A failed write
+  // ends the process with status 2.
   virtual void write(std::string_view text) = 0;
 
   // Writes to standard output what write holds.

@@ -11,7 +11,7 @@ namespace tavrel::app::filter {
 
 struct Options {
   std::string decimals;  // the decimal places box's text, before its tidy
-  Encoding encoding = Encoding::utf8;
+  Encoding encoding = Encoding::kUtf8;
   std::vector<std::string> inputs;  // "-" is standard input
   bool help = false;
   bool version = false;

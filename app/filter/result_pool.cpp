@@ -29,10 +29,10 @@ std::size_t default_worker_count() {
 }
 
 struct ResultPool::Batch {
-  Encoding encoding = Encoding::utf8;  // of raw
-  text::Text raw;                      // input bytes that end with an LF, not yet converted
-  text::Text lines;                    // or lines of GBK text, one after another
-  std::vector<std::size_t> ends;       // where each of them ends
+  Encoding encoding = Encoding::kUtf8;  // of raw
+  text::Text raw;                       // input bytes that end with an LF, not yet converted
+  text::Text lines;                     // or lines of GBK text, one after another
+  std::vector<std::size_t> ends;        // where each of them ends
   text::Text results;
   std::exception_ptr failure;   // what stopped the computation, if anything did
   bool malformed_utf8 = false;  // raw held a malformed UTF-8 sequence
@@ -53,7 +53,8 @@ struct ResultPool::Batch {
 // What one thread needs to compute batches: its own script component.
 class ResultPool::Worker {
  public:
-  Worker(core::DecimalCount count, GbkTable& table) : m_count(count), m_table(table) {}
+  Worker(core::DecimalCount count, GbkTable& table, std::string_view line_end)
+      : m_count(count), m_table(table), m_line_end(line_end) {}
 
   // Computes the batch's results; a failure is kept in the batch for the caller's thread.
   void compute(Batch& batch) {
@@ -75,7 +76,7 @@ class ResultPool::Worker {
  private:
   void compute_raw(Batch& batch) {
     // Both conversions give well-formed GBK: every CR and LF in it is a character of its own.
-    const text::Text gbk = batch.encoding == Encoding::gbk
+    const text::Text gbk = batch.encoding == Encoding::kGbk
                                ? GbkCleanStream().convert(batch.raw)
                                : utf8_to_gbk(batch.raw, m_table, &batch.malformed_utf8);
     for_each_line_of_well_formed(gbk, [&](std::string_view line) { append(batch.results, line); });
@@ -83,24 +84,27 @@ class ResultPool::Worker {
 
   void append(text::Text& results, std::string_view line) {
     core::append_result_line(results, line, m_count, m_script);
-    results.pop_back();  // the CR LF that ends every result line becomes LF
-    results.back() = '\n';
+    if (m_line_end == kCrLf) return;
+    results.resize(results.size() - kCrLf.size());  // the CR LF that ends every result line
+    results.append(m_line_end);
   }
 
   const core::DecimalCount m_count;
   GbkTable& m_table;
+  const std::string_view m_line_end;
   eval::ScriptComponent m_script;
 };
 
 ResultPool::ResultPool(core::DecimalCount count, GbkTable& table, std::size_t workers, Sink sink,
-                       std::size_t batch_bytes)
+                       std::string_view line_end, std::size_t batch_bytes)
     : m_count(count),
+      m_line_end(line_end),
       m_table(table),
       m_sink(std::move(sink)),
       m_batch_bytes(std::max<std::size_t>(batch_bytes, 1)),
       m_limit(kBatchesPerWorker * workers),
       m_open(std::make_unique<Batch>()) {
-  if (workers == 0) m_caller = std::make_unique<Worker>(m_count, m_table);
+  if (workers == 0) m_caller = std::make_unique<Worker>(m_count, m_table, m_line_end);
   m_threads.reserve(workers);
   for (std::size_t i = 0; i < workers; ++i) m_threads.emplace_back([this] { work(); });
 }
@@ -121,14 +125,14 @@ void ResultPool::add_line(std::string_view line) {
   if (m_open->lines.size() >= m_batch_bytes) submit();
 }
 
-void ResultPool::add_lines(Encoding encoding, std::string_view bytes) {
+void ResultPool::add_raw_lines(Encoding encoding, std::string_view bytes) {
   if (!m_open->ends.empty() || (!m_open->raw.empty() && m_open->encoding != encoding)) submit();
   m_open->encoding = encoding;
   m_open->raw.append(bytes);
   if (m_open->raw.size() >= m_batch_bytes) submit();
 }
 
-void ResultPool::finish() {
+void ResultPool::hand_over_all() {
   submit();
   hand_over(true);
 }
@@ -182,7 +186,7 @@ std::unique_ptr<ResultPool::Batch> ResultPool::take_front(bool everything) {
 }
 
 void ResultPool::work() {
-  Worker worker(m_count, m_table);
+  Worker worker(m_count, m_table, m_line_end);
   for (;;) {
     Batch* batch = nullptr;
     {

@@ -29,7 +29,7 @@ std::size_t default_worker_count();
 
 class ResultPool {
  public:
-  // Receives the result lines, each ended by LF, in blocks of whole lines.
+  // Receives the result lines, each ended by the line end given, in blocks of whole lines.
   using Sink = std::function<void(std::string_view)>;
 
   // The input bytes of a batch before it goes to a worker.
@@ -37,9 +37,10 @@ class ResultPool {
 
   // Makes a pool of `workers` threads that convert UTF-8 through table (shared with the
   // caller's own conversions); with none, every batch is computed on the caller's thread as it
-  // fills. batch_bytes is the input size that closes a batch.
+  // fills. Each result line ends with line_end (kLf or kCrLf). batch_bytes is the input size
+  // that closes a batch.
   ResultPool(core::DecimalCount count, GbkTable& table, std::size_t workers, Sink sink,
-             std::size_t batch_bytes = kBatchBytes);
+             std::string_view line_end = kLf, std::size_t batch_bytes = kBatchBytes);
   ResultPool(const ResultPool&) = delete;
   ResultPool& operator=(const ResultPool&) = delete;
   // Stops the workers; results not yet handed over are dropped.
@@ -51,10 +52,10 @@ class ResultPool {
   // Takes input bytes in encoding (UTF-8 or GBK, not yet made well-formed) that begin where a
   // line begins with nothing pending in its conversion, the start of the input aside, and end
   // with an LF: the lines they hold, as the filter's own conversion and split would give them.
-  void add_lines(Encoding encoding, std::string_view bytes);
+  void add_raw_lines(Encoding encoding, std::string_view bytes);
 
   // Hands over the result of every line taken so far, in their order; more lines may follow.
-  void finish();
+  void hand_over_all();
 
   // Returns whether the UTF-8 bytes of the batches handed over since the last call held a
   // malformed sequence.
@@ -73,6 +74,7 @@ class ResultPool {
   std::unique_ptr<Batch> spare_batch();
 
   const core::DecimalCount m_count;
+  const std::string_view m_line_end;
   GbkTable& m_table;
   const Sink m_sink;
   const std::size_t m_batch_bytes;

@@ -16,9 +16,9 @@ text::Text without_nul(QByteArray bytes) {
 
 }  // namespace
 
-GbkCodec::GbkCodec() : m_encoder("GBK") {}
+SystemCodePage::SystemCodePage() : m_encoder("GBK") {}
 
-std::string GbkCodec::encode(char16_t c) {
+std::string SystemCodePage::encode(char16_t c) {
   const QChar unit(c);
   const QByteArray bytes = m_encoder.encode(QStringView(&unit, 1));
   return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));

@@ -15,9 +15,9 @@
 namespace tavrel::app::qt {
 
 // The system's code page for the input conversions of the core: the toolkit's GBK codec.
-class GbkCodec : public core::CodePage {
+class SystemCodePage : public core::CodePage {
  public:
-  GbkCodec();
+  SystemCodePage();
   std::string encode(char16_t c) override;
 
  private:

@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "app/core/version.h"
+
 namespace tavrel::app::qt {
 
 InfoRequest info_request(int argc, const char* const* argv) {
@@ -27,7 +29,7 @@ const char* info_text(InfoRequest request) {
              "Other options go to the Qt toolkit, such as -platform NAME or -style NAME.\n"
              "To calculate text files, use tavrel-cli. More in the manual: man tavrel\n";
     case InfoRequest::kVersion:
-      return "Tavrel " TAVREL_VERSION "\n";
+      return core::kVersionLine.data();
     case InfoRequest::kNone:
       break;
   }

@@ -262,20 +262,20 @@ void DecimalsBox::focusOutEvent(QFocusEvent* event) {
   if (event->reason() == Qt::PopupFocusReason) return QLineEdit::focusOutEvent(event);
   const int start = selectionStart();
   const qsizetype length = selectedText().size();
-  const bool kept = tidy();
+  const bool changed = tidy();
   QLineEdit::focusOutEvent(event);
   // The selection stays, hidden while the box lacks the focus, unless the tidy replaced the text.
-  if (kept && start >= 0 && length > 0) setSelection(start, static_cast<int>(length));
+  if (!changed && start >= 0 && length > 0) setSelection(start, static_cast<int>(length));
 }
 
 bool DecimalsBox::tidy() {
   const text::Text before = to_gbk(text());
   const text::Text after = core::tidy_decimals(before);
-  if (after == before) return true;
+  if (after == before) return false;
   const int start = hasSelectedText() ? selectionStart() : cursorPosition();
   setText(from_gbk(after));
   setCursorPosition(std::min<int>(start, static_cast<int>(text().size())));
-  return false;
+  return true;
 }
 
 }  // namespace tavrel::app::qt

@@ -90,7 +90,7 @@ class DecimalsBox : public QLineEdit {
   void focusOutEvent(QFocusEvent* event) override;
 
  private:
-  // Tidies the text; returns false when that changed it.
+  // Tidies the text; returns true when that changed it.
   bool tidy();
 };
 

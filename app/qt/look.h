@@ -6,6 +6,8 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <cstdint>
+#include <vector>
 
 #include "app/window/form.h"
 #include "app/window/pictures.h"
@@ -28,12 +30,11 @@ inline QColor form_colour(window::Colour colour) {
 // Returns the picture as an image of 16 x 16 pixels times a whole factor, 32 bits with alpha;
 // each pixel of the picture becomes a square of factor x factor pixels.
 inline QImage picture_image(const window::Picture& picture, int factor = 1) {
-  // The picture's pixels are already the format's: 0xAARRGGBB, row by row.
-  const QImage image = QImage(reinterpret_cast<const uchar*>(picture.data()), window::kPictureSide,
-                              window::kPictureSide, QImage::Format_ARGB32)
-                           .copy();
-  if (factor == 1) return image;
-  return image.scaled(image.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+  // The pixels are already the format's: 0xAARRGGBB, row by row.
+  const int side = window::kPictureSide * factor;
+  const std::vector<std::uint32_t> pixels = window::enlarged(picture, side);
+  return QImage(reinterpret_cast<const uchar*>(pixels.data()), side, side, QImage::Format_ARGB32)
+      .copy();
 }
 
 }  // namespace tavrel::app::qt

@@ -171,27 +171,30 @@ void MainWindow::createControls() {
   m_result = place(new PlainBox(this), form::kResult);
   m_calculate = place(make_button(form::kCalculate, this), form::kCalculate);
   m_input = place(new PlainBox(this), form::kInput);
-  m_input->setAccessibleName(QString::fromUtf8(form::kInputName));
-  m_result->setAccessibleName(QString::fromUtf8(form::kResultName));
+  for (const window::AccessibleName& entry : form::kAccessibleNames) {
+    findChild<QWidget*>(QString::fromUtf8(entry.control->name))
+        ->setAccessibleName(QString::fromUtf8(entry.name));
+  }
+  // The caption stays the box's label for a screen reader (and its keyboard buddy).
   m_decimalsCaption->setBuddy(m_decimals);
 }
 
 PlainBox* MainWindow::plainBox(core::Box box) const {
-  return box == core::Box::input ? m_input : m_result;
+  return box == core::Box::kInput ? m_input : m_result;
 }
 
 text::Text MainWindow::get_text(core::Box box) {
-  if (box == core::Box::decimals) return from_box_text(m_decimals->text());
+  if (box == core::Box::kDecimals) return from_box_text(m_decimals->text());
   return from_box_text(plainBox(box)->toPlainText());
 }
 
 void MainWindow::set_text(core::Box box, std::string_view t) {
-  if (box == core::Box::decimals) return m_decimals->setText(to_box_text(t));
-  plainBox(box)->replaceText(to_box_text(t), box == core::Box::input);
+  if (box == core::Box::kDecimals) return m_decimals->setText(to_box_text(t));
+  plainBox(box)->replaceText(to_box_text(t), box == core::Box::kInput);
 }
 
 void MainWindow::append_text(core::Box box, std::string_view t) {
-  if (box == core::Box::decimals) {
+  if (box == core::Box::kDecimals) {
     m_decimals->end(false);
     return m_decimals->insert(to_box_text(t));
   }
@@ -259,13 +262,13 @@ void MainWindow::mouseReleaseEvent(QMouseEvent* event) {
 
 void MainWindow::calculate() {
   core::InputBlocks& blocks = *this;
-  m_live->run(blocks, get_text(core::Box::decimals), false);
+  m_live->run(blocks, get_text(core::Box::kDecimals), false);
   relaxWrapping();
 }
 
 void MainWindow::calculateAll() {
   core::InputBlocks& blocks = *this;
-  m_live->run(blocks, get_text(core::Box::decimals), true);
+  m_live->run(blocks, get_text(core::Box::kDecimals), true);
   relaxWrapping();
 }
 
@@ -275,8 +278,10 @@ void MainWindow::relaxWrapping() {
 }
 
 void MainWindow::copyResult() {
-  if (const auto copied = window::text_to_copy(get_text(core::Box::result))) {
-    QGuiApplication::clipboard()->setText(to_box_text(get_text(core::Box::result)));
+  // Plain text on this desktop ends its lines with LF.
+  if (const auto copied =
+          window::clipboard_text(get_text(core::Box::kResult), window::kUnixLineEnd)) {
+    QGuiApplication::clipboard()->setText(to_box_text(*copied));
   }
 }
 
@@ -287,7 +292,7 @@ void MainWindow::prependAbout() {
 }
 
 void MainWindow::clearInput() {
-  set_text(core::Box::input, "");
+  set_text(core::Box::kInput, "");
 }
 
 }  // namespace tavrel::app::qt

@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include "app/qt/display_check.h"
 #include "app/qt/fatal_report_box.h"
 #include "app/qt/main_window.h"
-#include "app/window/display_check.h"
 
 namespace tavrel::app::qt {
 namespace {
@@ -30,7 +30,7 @@ StartMessages g_start_messages;
 
 void keep_start_message(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (type == QtFatalMsg) {
-    window::report_display_cannot_open();
+    report_display_cannot_open();
     std::_Exit(1);
   }
   if (context.category != nullptr && std::strncmp(context.category, "qt.qpa.", 7) == 0) {
@@ -57,7 +57,7 @@ class QtToolkit : public window::Toolkit {
       : m_argc(argc), m_argv(argv), m_hooks(hooks) {}
 
   bool start() override {
-    if (!window::check_display_in_environment()) return false;
+    if (!check_display_in_environment()) return false;
     g_start_messages.previous = qInstallMessageHandler(&keep_start_message);
     m_application.emplace(m_argc, m_argv);
     pass_on_start_messages();

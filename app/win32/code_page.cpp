@@ -33,7 +33,7 @@ void append_wide(std::wstring& out, std::string_view gbk) {
 
 }  // namespace
 
-std::string Cp936::encode(char16_t c) {
+std::string SystemCodePage::encode(char16_t c) {
   const wchar_t unit = static_cast<wchar_t>(c);
   char bytes[4] = {};
   const int n = WideCharToMultiByte(kGbk, 0, &unit, 1, bytes, sizeof bytes, nullptr, nullptr);

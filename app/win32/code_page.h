@@ -13,7 +13,7 @@
 namespace tavrel::app::win32 {
 
 // The system's code page for the input conversions of the core: code page 936.
-class Cp936 : public core::CodePage {
+class SystemCodePage : public core::CodePage {
  public:
   std::string encode(char16_t c) override;
 };

@@ -1,19 +1,19 @@
 // SPDX-License-Identifier: MIT
 #include "app/win32/controls.h"
 
-#include "app/win32/utf8.h"
+#include <iterator>
 
-#include <cstdint>
-#include <cstring>
+#include "app/win32/look.h"
 
 namespace tavrel::app::win32 {
 namespace {
 
-// The window's extra bytes: a picture box keeps its icon, the link its font and whether the
-// mouse is over it.
+// The window's extra bytes: a picture box keeps its icon, the link its font, whether the mouse
+// is over it and whether it draws in high contrast.
 constexpr int kPictureSlot = 0;
 constexpr int kLinkFontSlot = 0;
 constexpr int kLinkHoverSlot = sizeof(LONG_PTR);
+constexpr int kLinkContrastSlot = 2 * sizeof(LONG_PTR);
 
 void paint_picture_box(HWND box) {
   PAINTSTRUCT paint;
@@ -60,7 +60,7 @@ void paint_link(HWND link) {
   const auto font = reinterpret_cast<HFONT>(GetWindowLongPtrW(link, kLinkFontSlot));
   const HGDIOBJ old_font = font != nullptr ? SelectObject(dc, font) : nullptr;
   SetBkMode(dc, TRANSPARENT);
-  if (high_contrast()) {
+  if (GetWindowLongPtrW(link, kLinkContrastSlot) != 0) {
     SetTextColor(dc, GetSysColor(link_hovered(link) ? COLOR_HIGHLIGHT : COLOR_HOTLIGHT));
   } else {
     SetTextColor(
@@ -119,68 +119,8 @@ bool register_class(HINSTANCE instance, const wchar_t* name, WNDPROC procedure, 
 bool register_control_classes(HINSTANCE instance) {
   const HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
   return register_class(instance, kPictureBoxClass, &picture_box_proc, sizeof(LONG_PTR), arrow) &&
-         register_class(instance, kLinkClass, &link_proc, 2 * sizeof(LONG_PTR),
+         register_class(instance, kLinkClass, &link_proc, 3 * sizeof(LONG_PTR),
                         LoadCursorW(nullptr, IDC_HAND));
-}
-
-HFONT make_font(int character_height) {
-  // A negative height asks for the character height, without the internal leading.
-  return CreateFontW(-character_height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, PROOF_QUALITY,
-                     DEFAULT_PITCH | FF_DONTCARE, from_utf8(window::kFace).c_str());
-}
-
-bool (*g_high_contrast_for_test)() = nullptr;
-
-bool high_contrast() {
-  if (g_high_contrast_for_test != nullptr) return g_high_contrast_for_test();
-  HIGHCONTRASTW setting{};
-  setting.cbSize = sizeof setting;
-  return SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof setting, &setting, 0) != 0 &&
-         (setting.dwFlags & HCF_HIGHCONTRASTON) != 0;
-}
-
-void set_high_contrast_for_test(bool (*query)()) {
-  g_high_contrast_for_test = query;
-}
-
-HICON make_icon(const window::Picture& picture, int side) {
-  BITMAPV5HEADER header{};
-  header.bV5Size = sizeof header;
-  header.bV5Width = side;
-  header.bV5Height = -side;  // top-down rows, as the picture holds them
-  header.bV5Planes = 1;
-  header.bV5BitCount = 32;
-  header.bV5Compression = BI_BITFIELDS;
-  header.bV5RedMask = 0x00FF0000;
-  header.bV5GreenMask = 0x0000FF00;
-  header.bV5BlueMask = 0x000000FF;
-  header.bV5AlphaMask = 0xFF000000;
-  void* bits = nullptr;
-  HDC screen = GetDC(nullptr);
-  HBITMAP colour = CreateDIBSection(screen, reinterpret_cast<const BITMAPINFO*>(&header),
-                                    DIB_RGB_COLORS, &bits, nullptr, 0);
-  ReleaseDC(nullptr, screen);
-  if (colour == nullptr) return nullptr;
-  // 0xAARRGGBB is the DIB's own layout; the icon takes straight, not premultiplied, alpha.
-  auto* pixels = static_cast<std::uint32_t*>(bits);
-  for (int y = 0; y < side; ++y) {
-    for (int x = 0; x < side; ++x) {
-      pixels[y * side + x] = picture[(y * window::kPictureSide / side) * window::kPictureSide +
-                                     x * window::kPictureSide / side];
-    }
-  }
-  GdiFlush();
-  // The mask is unused where the colour bitmap has alpha, but an icon needs one.
-  HBITMAP mask = CreateBitmap(side, side, 1, 1, nullptr);
-  ICONINFO info{};
-  info.fIcon = TRUE;
-  info.hbmMask = mask;
-  info.hbmColor = colour;
-  HICON icon = mask != nullptr ? CreateIconIndirect(&info) : nullptr;
-  DeleteObject(colour);
-  if (mask != nullptr) DeleteObject(mask);
-  return icon;
 }
 
 void set_picture(HWND picture_box, HICON icon) {
@@ -190,6 +130,11 @@ void set_picture(HWND picture_box, HICON icon) {
 
 void set_link_font(HWND link, HFONT font) {
   SetWindowLongPtrW(link, kLinkFontSlot, reinterpret_cast<LONG_PTR>(font));
+  InvalidateRect(link, nullptr, TRUE);
+}
+
+void set_link_high_contrast(HWND link, bool high_contrast) {
+  SetWindowLongPtrW(link, kLinkContrastSlot, high_contrast ? 1 : 0);
   InvalidateRect(link, nullptr, TRUE);
 }
 

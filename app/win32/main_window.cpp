@@ -3,17 +3,13 @@
 
 #include <commctrl.h>
 #include <imm.h>
-#include <initguid.h>
-#include <oleacc.h>
 
 #include <algorithm>
-#include <numeric>
 
 #include "app/core/decimals.h"
 #include "app/win32/code_page.h"
 #include "app/win32/controls.h"
 #include "app/win32/utf8.h"
-#include "app/window/pictures.h"
 
 namespace tavrel::app::win32 {
 namespace {
@@ -52,55 +48,9 @@ int width_of(HWND control) {
   return rect.right - rect.left;
 }
 
-// The dots per inch of the window (null: of the system), through Windows 10's calls where the
-// system has them, else the screen's logical pixels per inch.
-int dpi_of(HWND window) {
-  using DpiForWindow = UINT(WINAPI*)(HWND);
-  using DpiForSystem = UINT(WINAPI*)();
-  HMODULE user32 = GetModuleHandleW(L"user32.dll");
-  UINT dpi = 0;
-  if (window != nullptr) {
-    if (auto for_window = reinterpret_cast<DpiForWindow>(
-            reinterpret_cast<void*>(GetProcAddress(user32, "GetDpiForWindow")))) {
-      dpi = for_window(window);
-    }
-  } else if (auto for_system = reinterpret_cast<DpiForSystem>(
-                 reinterpret_cast<void*>(GetProcAddress(user32, "GetDpiForSystem")))) {
-    dpi = for_system();
-  }
-  if (dpi == 0) {
-    HDC screen = GetDC(nullptr);
-    dpi = static_cast<UINT>(GetDeviceCaps(screen, LOGPIXELSX));
-    ReleaseDC(nullptr, screen);
-  }
-  return dpi > 0 ? static_cast<int>(dpi) : 96;
-}
-
-// The program's icon (resource 1) at the size, or the window icon's picture drawn at it.
-HICON program_icon(HINSTANCE instance, int side) {
-  if (auto icon = static_cast<HICON>(
-          LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, side, side, LR_DEFAULTCOLOR))) {
-    return icon;
-  }
-  return make_icon(window::window_icon(), side);
-}
-
 int height_of(HWND control) {
   const RECT rect = place_in_parent(control);
   return rect.bottom - rect.top;
-}
-
-// Returns the length of each line of the text, its CR LF included; the text ends with CR LF.
-std::vector<std::size_t> line_lengths(std::wstring_view text) {
-  std::vector<std::size_t> lengths;
-  std::size_t start = 0;
-  for (std::size_t at = text.find(L"\r\n"); at != std::wstring_view::npos;
-       at = text.find(L"\r\n", start)) {
-    lengths.push_back(at + 2 - start);
-    start = at + 2;
-  }
-  if (start < text.size()) lengths.push_back(text.size() - start);
-  return lengths;
 }
 
 // Puts data on the opened clipboard in a block of its own.
@@ -128,12 +78,15 @@ bool MainWindow::register_classes(HINSTANCE instance) {
   return RegisterClassExW(&window_class) != 0 && register_control_classes(instance);
 }
 
+// The system's own answers, for a window that is given none other.
+const SystemLook kSystemLook{};
+
 MainWindow::MainWindow(HINSTANCE instance, core::ResultCache& results)
     : m_instance(instance),
       m_results(results),
+      m_live(std::make_unique<core::LiveRun>(m_result_box, m_results, m_script)),
+      m_system_look(&kSystemLook),
       m_white(CreateSolidBrush(system_colour(window::kEditBoxColour))) {
-  core::ResultBox& box = *this;
-  m_live = std::make_unique<core::LiveRun>(box, m_results, m_script);
   // WM_CREATE makes the controls; the WM_SIZE that follows it runs the layout rule. The outer
   // size is the form's at the system's DPI; a window that opens on a screen of another DPI gets
   // WM_DPICHANGED.
@@ -151,12 +104,6 @@ MainWindow::~MainWindow() {
   if (m_window != nullptr) {
     m_closing_in_code = true;
     DestroyWindow(m_window);
-  }
-  for (HFONT font : {m_font, m_link_font}) {
-    if (font != nullptr) DeleteObject(font);
-  }
-  for (HICON icon : {m_small_icon, m_big_icon, m_symbol}) {
-    if (icon != nullptr) DestroyIcon(icon);
   }
   if (m_white != nullptr) DeleteObject(m_white);
 }
@@ -180,10 +127,12 @@ LRESULT CALLBACK MainWindow::window_proc(HWND window, UINT message, WPARAM wpara
 LRESULT MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_CREATE:
-      m_dpi = dpi_of(m_window);
-      make_dpi_resources();
+      m_high_contrast = m_system_look->high_contrast();
+      use_look(dpi_of(m_window));
       create_controls();
-      annotate_for_screen_readers();
+      m_screen_reader_names = std::make_unique<ScreenReaderNames>();
+      m_screen_reader_names->annotate(m_controls);
+      m_accessibility_status = m_screen_reader_names->status();
       // Focus rectangles and mnemonics follow the system's keyboard-cue rule from the start.
       SendMessageW(m_window, WM_CHANGEUISTATE, MAKEWPARAM(UIS_INITIALIZE, 0), 0);
       return 0;
@@ -206,8 +155,7 @@ LRESULT MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_SETTINGCHANGE:
     case WM_SYSCOLORCHANGE:
       // High contrast on or off, or other system colours: every control draws itself again.
-      RedrawWindow(m_window, nullptr, nullptr,
-                   RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+      follow_system_look();
       break;
     case WM_SIZE:
       // Minimised, the client area is 0 x 0, whatever the size the message carries.
@@ -220,14 +168,14 @@ LRESULT MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       if (lparam != 0 && !m_held) on_command(reinterpret_cast<HWND>(lparam), HIWORD(wparam));
       return 0;
     case WM_CTLCOLOREDIT:
-      return reinterpret_cast<LRESULT>(control_colours(reinterpret_cast<HDC>(wparam), true));
     case WM_CTLCOLORSTATIC:
-      return reinterpret_cast<LRESULT>(control_colours(reinterpret_cast<HDC>(wparam), false));
+      return reinterpret_cast<LRESULT>(control_colours(
+          reinterpret_cast<HDC>(wparam), message == WM_CTLCOLOREDIT, m_high_contrast, m_white));
     case WM_CLOSE:
       if (m_held) return 0;  // the fatal report ends the program, not the close button
       break;
     case WM_DESTROY:
-      remove_annotations();
+      m_screen_reader_names.reset();
       if (!m_closing_in_code) PostQuitMessage(0);
       return 0;
     default:
@@ -250,23 +198,16 @@ void MainWindow::on_command(HWND control, WORD code) {
   }
 }
 
-HBRUSH MainWindow::control_colours(HDC dc, bool edit_box) {
-  // In high contrast, the system's colours: window text on the window colour in the edit boxes,
-  // button text on the button face for the labels and the panel.
-  if (high_contrast()) {
-    SetTextColor(dc, GetSysColor(edit_box ? COLOR_WINDOWTEXT : COLOR_BTNTEXT));
-    SetBkColor(dc, GetSysColor(edit_box ? COLOR_WINDOW : COLOR_BTNFACE));
-    return GetSysColorBrush(edit_box ? COLOR_WINDOW : COLOR_BTNFACE);
-  }
-  // Edit boxes: the form's text colour on its edit box colour. Labels: the text colour on the
-  // button-face colour.
-  SetTextColor(dc, system_colour(window::kTextColour));
-  if (edit_box) {
-    SetBkColor(dc, system_colour(window::kEditBoxColour));
-    return m_white;
-  }
-  SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
-  return GetSysColorBrush(COLOR_BTNFACE);
+void MainWindow::set_system_look(const SystemLook& look) {
+  m_system_look = &look;
+  follow_system_look();
+}
+
+void MainWindow::follow_system_look() {
+  m_high_contrast = m_system_look->high_contrast();
+  if (m_link != nullptr) set_link_high_contrast(m_link, m_high_contrast);
+  RedrawWindow(m_window, nullptr, nullptr,
+               RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
 HWND MainWindow::make_control(const wchar_t* window_class, const window::Control& control,
@@ -288,7 +229,8 @@ HWND MainWindow::make_control(const wchar_t* window_class, const window::Control
 void MainWindow::create_controls() {
   // 脚本组件2, the script component, is no window: m_script.
   m_link = make_control(kLinkClass, window::form::kLink, kPictureStyle, 0, m_window, nullptr);
-  set_link_font(m_link, m_link_font);
+  set_link_font(m_link, m_look->link_font());
+  set_link_high_contrast(m_link, m_high_contrast);
 
   // The panel comes before the three controls it holds, which need their parent; stacking is
   // among siblings, so the order within either set is the form's.
@@ -296,21 +238,23 @@ void MainWindow::create_controls() {
       make_control(kPictureBoxClass, window::form::kDecimalsPanel, kPictureStyle | WS_CLIPCHILDREN,
                    WS_EX_CONTROLPARENT, m_window, nullptr);
   m_decimals = make_control(WC_EDITW, window::form::kDecimals, kDecimalsBoxStyle, WS_EX_CLIENTEDGE,
-                            m_decimals_panel, m_font);
+                            m_decimals_panel, m_look->font());
   m_decimals_caption = make_control(WC_STATICW, window::form::kDecimalsCaption, kLabelStyle, 0,
-                                    m_decimals_panel, m_font);
+                                    m_decimals_panel, m_look->font());
   m_decimals_symbol = make_control(kPictureBoxClass, window::form::kDecimalsSymbol, kPictureStyle,
                                    0, m_decimals_panel, nullptr);
-  set_picture(m_decimals_symbol, m_symbol);
+  set_picture(m_decimals_symbol, m_look->decimals_symbol());
 
-  m_copy = make_control(WC_BUTTONW, window::form::kCopy, kButtonStyle, 0, m_window, m_font);
-  m_heading = make_control(WC_STATICW, window::form::kHeading, kLabelStyle, 0, m_window, m_font);
+  m_copy = make_control(WC_BUTTONW, window::form::kCopy, kButtonStyle, 0, m_window, m_look->font());
+  m_heading =
+      make_control(WC_STATICW, window::form::kHeading, kLabelStyle, 0, m_window, m_look->font());
   m_result = make_control(WC_EDITW, window::form::kResult, kTextBoxStyle, WS_EX_CLIENTEDGE,
-                          m_window, m_font);
+                          m_window, m_look->font());
+  m_result_box.attach(m_result);
   m_calculate =
-      make_control(WC_BUTTONW, window::form::kCalculate, kButtonStyle, 0, m_window, m_font);
+      make_control(WC_BUTTONW, window::form::kCalculate, kButtonStyle, 0, m_window, m_look->font());
   m_input = make_control(WC_EDITW, window::form::kInput, kTextBoxStyle, WS_EX_CLIENTEDGE, m_window,
-                         m_font);
+                         m_look->font());
 
   // No limit on the length of the text (the default is 30,000 characters).
   for (HWND box : {m_input, m_result, m_decimals}) SendMessageW(box, EM_SETLIMITTEXT, 0, 0);
@@ -339,7 +283,7 @@ LRESULT CALLBACK MainWindow::decimals_proc(HWND box, UINT message, WPARAM wparam
       if (!core::accepts_decimals_char(static_cast<char32_t>(wparam))) return 0;
       break;
     case WM_KILLFOCUS:
-      if (!self->m_held) self->tidy_decimals_box();
+      if (!self->m_held) tidy_decimals_box(box);
       break;
     default:
       break;
@@ -398,55 +342,29 @@ void MainWindow::hold_events() {
   if (m_window != nullptr) EnableWindow(m_window, FALSE);
 }
 
-std::wstring MainWindow::window_text(HWND handle) {
-  std::wstring text(static_cast<std::size_t>(std::max(GetWindowTextLengthW(handle), 0)), L'\0');
-  const int copied = GetWindowTextW(handle, text.data(), static_cast<int>(text.size() + 1));
-  text.resize(static_cast<std::size_t>(std::max(copied, 0)));
-  return text;
-}
-
 void MainWindow::apply_layout(int client_width, int client_height) {
   // The rule runs on the client area in the form's pixels; its sizes are scaled back.
-  const window::BoxLayout layout = window::layout_rule(
-      unscaled(client_width), unscaled(client_height), window::form::kResult.rect.top);
+  const window::BoxLayout layout =
+      window::layout_rule(m_look->unscaled(client_width), m_look->unscaled(client_height),
+                          window::form::kResult.rect.top);
   resize(m_input, scaled(layout.input_width), height_of(m_input));
   // Two separate resizes of the result box, one per property, as the rule sets them.
   resize(m_result, scaled(layout.result_width), height_of(m_result));
   resize(m_result, width_of(m_result), scaled(layout.result_height));
 }
 
-int MainWindow::scaled(int form_pixels) const {
-  return MulDiv(form_pixels, m_dpi, 96);
-}
-
-int MainWindow::unscaled(int pixels) const {
-  return MulDiv(pixels, 96, m_dpi);
-}
-
-void MainWindow::make_dpi_resources() {
-  const HFONT old_fonts[] = {m_font, m_link_font};
-  const HICON old_icons[] = {m_small_icon, m_big_icon, m_symbol};
-  m_font = make_font(scaled(window::kTextHeight));
-  m_link_font = make_font(scaled(window::kLinkTextHeight));
-  m_symbol = make_icon(window::decimals_symbol(), scaled(window::kPictureSide));
-  m_small_icon = program_icon(m_instance, scaled(16));
-  m_big_icon = program_icon(m_instance, scaled(32));
-  SendMessageW(m_window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_small_icon));
-  SendMessageW(m_window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_big_icon));
-  if (m_link != nullptr) {
-    set_link_font(m_link, m_link_font);
-    set_picture(m_decimals_symbol, m_symbol);
-    for (const auto& [handle, control] : m_controls) {
-      if (SendMessageW(handle, WM_GETFONT, 0, 0) != 0) {
-        SendMessageW(handle, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), FALSE);
-      }
+void MainWindow::use_look(int dpi) {
+  // The old fonts and pictures are freed once the controls hold the new ones.
+  std::unique_ptr<DpiLook> old = std::exchange(m_look, std::make_unique<DpiLook>(m_instance, dpi));
+  SendMessageW(m_window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_look->small_icon()));
+  SendMessageW(m_window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_look->big_icon()));
+  if (m_link == nullptr) return;
+  set_link_font(m_link, m_look->link_font());
+  set_picture(m_decimals_symbol, m_look->decimals_symbol());
+  for (const auto& [handle, control] : m_controls) {
+    if (SendMessageW(handle, WM_GETFONT, 0, 0) != 0) {
+      SendMessageW(handle, WM_SETFONT, reinterpret_cast<WPARAM>(m_look->font()), FALSE);
     }
-  }
-  for (HFONT font : old_fonts) {
-    if (font != nullptr) DeleteObject(font);
-  }
-  for (HICON icon : old_icons) {
-    if (icon != nullptr) DestroyIcon(icon);
   }
 }
 
@@ -459,8 +377,7 @@ void MainWindow::place_controls() {
 }
 
 void MainWindow::change_dpi(int dpi, const RECT& suggested) {
-  m_dpi = dpi;
-  make_dpi_resources();
+  use_look(dpi);
   place_controls();
   // The suggested place and size; the WM_SIZE it brings runs the layout rule.
   SetWindowPos(m_window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
@@ -482,63 +399,20 @@ bool MainWindow::restore_focus() {
   return true;
 }
 
-void MainWindow::annotate_for_screen_readers() {
-  // The names a screen reader says for the three edit boxes, and the link's role and name; the
-  // stacking order of the form stays as it is. Without the service (older systems, or a system
-  // that does not implement it) the window goes on unchanged.
-  m_com_started = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
-  IAccPropServices* services = nullptr;
-  m_accessibility_status =
-      CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER, IID_IAccPropServices,
-                       reinterpret_cast<void**>(&services));
-  if (FAILED(m_accessibility_status) || services == nullptr) return;
-  m_accessibility = services;
-  const std::pair<HWND, const wchar_t*> names[] = {{m_input, L"输入文本"},
-                                                   {m_result, L"计算结果"},
-                                                   {m_decimals, L"保留小数"},
-                                                   {m_link, L"关于"}};
-  for (const auto& [handle, name] : names) {
-    const HRESULT named =
-        services->SetHwndPropStr(handle, OBJID_CLIENT, CHILDID_SELF, PROPID_ACC_NAME, name);
-    if (FAILED(named)) m_accessibility_status = named;
-  }
-  VARIANT role;
-  VariantInit(&role);
-  role.vt = VT_I4;
-  role.lVal = ROLE_SYSTEM_LINK;
-  const HRESULT linked =
-      services->SetHwndProp(m_link, OBJID_CLIENT, CHILDID_SELF, PROPID_ACC_ROLE, role);
-  if (FAILED(linked)) m_accessibility_status = linked;
-}
-
-void MainWindow::remove_annotations() {
-  if (m_accessibility != nullptr) {
-    const MSAAPROPID properties[] = {PROPID_ACC_NAME, PROPID_ACC_ROLE};
-    for (HWND handle : {m_input, m_result, m_decimals, m_link}) {
-      m_accessibility->ClearHwndProps(handle, OBJID_CLIENT, CHILDID_SELF, properties,
-                                      static_cast<int>(std::size(properties)));
-    }
-    m_accessibility->Release();
-    m_accessibility = nullptr;
-  }
-  if (m_com_started) {
-    CoUninitialize();
-    m_com_started = false;
-  }
-}
-
 void MainWindow::calculate(bool everything) {
   m_live->run_text(to_gbk(window_text(m_input)), to_gbk(window_text(m_decimals)), everything);
 }
 
 void MainWindow::copy_result() {
-  if (!window::text_to_copy(to_gbk(window_text(m_result)))) return;
+  // Plain text on Windows keeps the box's CR LF; the UTF-16 form keeps what code page 936
+  // cannot hold.
   const std::wstring wide = window_text(m_result);
-  const text::Text gbk = to_gbk(wide);
+  const auto gbk = window::clipboard_text(to_gbk(wide), window::kWindowsLineEnd);
+  if (!gbk) return;
   if (!OpenClipboard(m_window)) return;  // held by another program: nothing happens
   EmptyClipboard();
   // Both with their terminating zero: the system code page's text and the same in UTF-16.
-  put_on_clipboard(CF_TEXT, gbk.c_str(), gbk.size() + 1);
+  put_on_clipboard(CF_TEXT, gbk->c_str(), gbk->size() + 1);
   put_on_clipboard(CF_UNICODETEXT, wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
   CloseClipboard();
 }
@@ -560,59 +434,6 @@ void MainWindow::replace_input(const std::wstring& text) {
   SendMessageW(m_input, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
   m_replacing_input = false;
   calculate(false);
-}
-
-void MainWindow::tidy_decimals_box() {
-  const std::wstring old = window_text(m_decimals);
-  const std::wstring tidied = from_gbk(core::tidy_decimals(to_gbk(old)));
-  if (tidied == old) return;  // the selection stays as it is, hidden until the focus returns
-  DWORD selection_start = 0;
-  SendMessageW(m_decimals, EM_GETSEL, reinterpret_cast<WPARAM>(&selection_start), 0);
-  SetWindowTextW(m_decimals, tidied.c_str());
-  SendMessageW(m_decimals, EM_SETSEL, selection_start, selection_start);
-}
-
-std::size_t MainWindow::result_line_start(std::size_t line) const {
-  // Counted from whichever end is nearer.
-  const auto at = m_result_lengths.begin() + static_cast<std::ptrdiff_t>(line);
-  if (line <= m_result_lengths.size() / 2) {
-    return std::accumulate(m_result_lengths.begin(), at, std::size_t{0});
-  }
-  const auto whole = static_cast<std::size_t>(GetWindowTextLengthW(m_result));
-  return whole - std::accumulate(at, m_result_lengths.end(), std::size_t{0});
-}
-
-void MainWindow::replace_lines(std::size_t first, std::size_t end, std::string_view lines) {
-  if (!m_redraw_held) {
-    SendMessageW(m_result, WM_SETREDRAW, FALSE, 0);
-    m_redraw_held = true;
-  }
-  const std::wstring text = from_gbk(lines);
-  const std::size_t count = m_result_lengths.size();
-  const auto whole = static_cast<std::size_t>(GetWindowTextLengthW(m_result));
-  const std::size_t from = first >= count ? whole : result_line_start(first);
-  const std::size_t to = end >= count ? whole : result_line_start(end);
-  SendMessageW(m_result, EM_SETSEL, from, to);
-  SendMessageW(m_result, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
-
-  const std::vector<std::size_t> lengths = line_lengths(text);
-  const auto begin = m_result_lengths.begin() + static_cast<std::ptrdiff_t>(std::min(first, count));
-  m_result_lengths.erase(
-      begin, m_result_lengths.begin() + static_cast<std::ptrdiff_t>(std::min(end, count)));
-  m_result_lengths.insert(
-      m_result_lengths.begin() + static_cast<std::ptrdiff_t>(std::min(first, count)),
-      lengths.begin(), lengths.end());
-}
-
-void MainWindow::show_end() {
-  if (m_redraw_held) {
-    SendMessageW(m_result, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(m_result, nullptr, TRUE);
-    m_redraw_held = false;
-  }
-  const int length = GetWindowTextLengthW(m_result);
-  SendMessageW(m_result, EM_SETSEL, length, length);
-  SendMessageW(m_result, EM_SCROLLCARET, 0, 0);
 }
 
 }  // namespace tavrel::app::win32

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The main window on the Win32 API: its controls, made in the form's order, the result box that
-// the live run writes, and the six handlers.
+// The main window on the Win32 API: its controls, made in the form's order, and the six handlers,
+// wiring over the core's live run and the window's shared rules.
 #pragma once
 
 #include <windows.h>
@@ -14,15 +14,15 @@
 
 #include "app/core/live_run.h"
 #include "app/core/result_cache.h"
+#include "app/win32/accessibility.h"
+#include "app/win32/edit_boxes.h"
+#include "app/win32/look.h"
 #include "app/window/form.h"
 #include "eval/script_component.h"
-#include "text/text.h"
-
-struct IAccPropServices;  // the system's accessibility service (oleacc.h)
 
 namespace tavrel::app::win32 {
 
-class MainWindow : private core::ResultBox {
+class MainWindow {
  public:
   // Registers the window classes; returns false when that fails. Once per process, before the
   // first window.
@@ -32,7 +32,7 @@ class MainWindow : private core::ResultBox {
   // the layout rule has run once for its client area. The window keeps its computed result
   // lines in `results`, which must outlive it. window() is null when it could not be made.
   MainWindow(HINSTANCE instance, core::ResultCache& results);
-  ~MainWindow() override;
+  ~MainWindow();
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
 
@@ -43,12 +43,16 @@ class MainWindow : private core::ResultBox {
 
   // The dots per inch the window is laid out for: every place, size and font height of the form
   // is a pixel at 96 dpi, scaled by dpi() / 96.
-  int dpi() const { return m_dpi; }
+  int dpi() const { return m_look->dpi(); }
   // Returns the window of the form's control, or null.
   HWND handle_of(const window::Control& control) const;
   // What annotating the controls for screen readers answered (S_OK, or the failure with which
   // the window went on without names).
   HRESULT accessibility_status() const { return m_accessibility_status; }
+
+  // Asks `look` from now on what the system's look is (high contrast), instead of the system;
+  // `look` must outlive the window. The window draws itself again.
+  void set_system_look(const SystemLook& look);
 
   // Handles what the window does with a message before it is dispatched (Esc closes the window,
   // a press on the empty client area, a label or a picture box drags it, Tab moves the focus);
@@ -57,9 +61,6 @@ class MainWindow : private core::ResultBox {
 
   // From now on no handler runs and the window takes no input, for the fatal report.
   void hold_events();
-
-  // Returns the window's text in UTF-16; a box's line breaks are CR LF.
-  static std::wstring window_text(HWND handle);
 
  private:
   static LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
@@ -74,7 +75,8 @@ class MainWindow : private core::ResultBox {
   HWND make_control(const wchar_t* window_class, const window::Control& control, DWORD style,
                     DWORD extended_style, HWND parent, HFONT font);
   void apply_layout(int client_width, int client_height);
-  HBRUSH control_colours(HDC dc, bool edit_box);
+  // Takes the system's look anew and draws every control again.
+  void follow_system_look();
 
   // The handlers.
   void calculate(bool everything);
@@ -82,34 +84,24 @@ class MainWindow : private core::ResultBox {
   void prepend_about();
   void clear_input();
   void replace_input(const std::wstring& text);
-  void tidy_decimals_box();
 
   // Returns the form's control that this window of the form is, or null.
   const window::Control* control_of(HWND handle) const;
 
-  // A length of the form in pixels at the window's DPI, and back.
-  int scaled(int form_pixels) const;
-  int unscaled(int pixels) const;
-  // Makes the fonts and pictures for the window's DPI, gives them to the controls and puts every
-  // control at its scaled place.
-  void make_dpi_resources();
+  // A length of the form in pixels at the window's DPI.
+  int scaled(int form_pixels) const { return m_look->scaled(form_pixels); }
+  // Makes the fonts and pictures for the DPI and gives them to the window and its controls.
+  void use_look(int dpi);
   void place_controls();
   void change_dpi(int dpi, const RECT& suggested);
   // Focus kept while the window is inactive or minimised.
   void remember_focus();
   bool restore_focus();
-  // Names and roles for screen readers, in the window's language; removed again on WM_DESTROY.
-  void annotate_for_screen_readers();
-  void remove_annotations();
-
-  // The result box as the live run writes it.
-  void replace_lines(std::size_t first, std::size_t end, std::string_view lines) override;
-  void show_end() override;
-  std::size_t result_line_start(std::size_t line) const;
 
   HINSTANCE m_instance;
   core::ResultCache& m_results;
   eval::ScriptComponent m_script;
+  ResultBox m_result_box;
   std::unique_ptr<core::LiveRun> m_live;
 
   HWND m_window = nullptr;
@@ -125,24 +117,16 @@ class MainWindow : private core::ResultBox {
   HWND m_input = nullptr;
 
   // Each control's window beside its control of the form, in the order they were made.
-  std::vector<std::pair<HWND, const window::Control*>> m_controls;
+  ScreenReaderNames::Controls m_controls;
 
-  int m_dpi = 96;
-  HFONT m_font = nullptr;
-  HFONT m_link_font = nullptr;
-  HICON m_small_icon = nullptr;
-  HICON m_big_icon = nullptr;
-  HICON m_symbol = nullptr;
+  const SystemLook* m_system_look;
+  bool m_high_contrast = false;
+  std::unique_ptr<DpiLook> m_look;
   HBRUSH m_white = nullptr;
   HWND m_last_focus = nullptr;
-  ::IAccPropServices* m_accessibility = nullptr;
+  // Names for screen readers while the controls exist; removed on WM_DESTROY.
+  std::unique_ptr<ScreenReaderNames> m_screen_reader_names;
   HRESULT m_accessibility_status = E_FAIL;
-  bool m_com_started = false;
-
-  // The result box's lines as the live run wrote them, in UTF-16 units with their CR LF: the
-  // edit control's own line numbers count wrapped lines, not the lines between line breaks.
-  std::vector<std::size_t> m_result_lengths;
-  bool m_redraw_held = false;
 
   bool m_replacing_input = false;  // the input box's own change notice is not a second change
   bool m_held = false;

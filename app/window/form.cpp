@@ -7,9 +7,29 @@
 
 namespace tavrel::app::window {
 
-std::optional<text::Text> text_to_copy(std::string_view result) {
+std::optional<text::Text> clipboard_text(std::string_view result, std::string_view line_end) {
   if (text::compare(result, "") == 0) return std::nullopt;
-  return text::Text(result);
+  // Well-formed GBK holds CR and LF only as characters of their own: a byte-wise search is safe.
+  text::Text copied;
+  copied.reserve(result.size());
+  std::size_t start = 0;
+  for (std::size_t at = result.find("\r\n"); at != std::string_view::npos;
+       at = result.find("\r\n", start)) {
+    copied.append(result.substr(start, at - start)).append(line_end);
+    start = at + 2;
+  }
+  copied.append(result.substr(start));
+  return copied;
+}
+
+const char* accessible_name(std::string_view name) {
+  for (const AccessibleName& entry : form::kAccessibleNames) {
+    if (name == entry.control->name) return entry.name;
+  }
+  for (const Control* control : form::kControls) {
+    if (name == control->name) return control->text;
+  }
+  return "";
 }
 
 bool drags_window(std::string_view name) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "app/core/version.h"
 #include "text/text.h"
 
 namespace tavrel::app::window {
@@ -65,6 +66,12 @@ struct Control {
   const char* text;
 };
 
+// A name a screen reader says for a control of the form.
+struct AccessibleName {
+  const Control* control;
+  const char* name;
+};
+
 // The controls in the order they are created and stacked, the first on top. The three controls
 // of the decimal places panel lie in the panel's client area; the others in the window's.
 namespace form {
@@ -72,7 +79,9 @@ inline constexpr char kWindow[] = "窗口";
 inline constexpr Control kScript{"脚本组件2", {344, 8, 32, 32}, ""};
 inline constexpr Control kLink{"超级链接框1", {182, 9, 44, 15}, "关于"};
 inline constexpr Control kDecimals{"编辑框3", {79, 3, 45, 24}, ""};
-inline constexpr Control kDecimalsCaption{"标签1", {26, 7, 48, 16}, "保留小数:"};
+// 标签1 is 52 wide, not 48: its caption needs about 52 pixels at the form's font, and the decimal
+// places box begins at 79.
+inline constexpr Control kDecimalsCaption{"标签1", {26, 7, 52, 16}, "保留小数:"};
 inline constexpr Control kDecimalsSymbol{"图片框1", {8, 8, 16, 16}, ""};
 inline constexpr Control kDecimalsPanel{"图片框2", {248, 176, 136, 32}, ""};
 inline constexpr Control kCopy{"按钮2", {32, 184, 88, 24}, "复制结果"};
@@ -81,10 +90,17 @@ inline constexpr Control kResult{"编辑框2", {0, 216, 384, 152}, ""};
 inline constexpr Control kCalculate{"按钮1", {124, 183, 112, 24}, "计算"};
 inline constexpr Control kInput{"编辑框1", {0, 32, 392, 144}, ""};
 
-// The names a screen reader reads for the two multi-line boxes, which show no caption; the
-// decimal places box is named by its caption.
-inline constexpr char kInputName[] = "输入文本";
-inline constexpr char kResultName[] = "计算结果";
+// The controls that are windows (all but the script component), in the form's order.
+inline constexpr const Control* kControls[] = {
+    &kLink, &kDecimals, &kDecimalsCaption, &kDecimalsSymbol, &kDecimalsPanel,
+    &kCopy, &kHeading,  &kResult,          &kCalculate,      &kInput};
+
+// The names a screen reader says for the controls whose caption does not name them: the two
+// multi-line boxes, which show none; the decimal places box, whose caption beside it ends with a
+// colon that a listener need not hear; and the link, read by its caption with the role of a link.
+// Buttons and labels are read by their captions.
+inline constexpr AccessibleName kAccessibleNames[] = {
+    {&kInput, "输入文本"}, {&kResult, "计算结果"}, {&kDecimals, "保留小数"}, {&kLink, "关于"}};
 
 // The controls that take the focus, in the order Tab visits them: the window's reading order,
 // top to bottom and left to right.
@@ -100,6 +116,10 @@ inline constexpr const Control* kDragTargets[] = {&kHeading, &kDecimalsPanel, &k
 // window's own client area (form::kWindow), drags the window.
 bool drags_window(std::string_view name);
 
+// Returns the name a screen reader says for the control of this form name: its entry in
+// form::kAccessibleNames, else its caption.
+const char* accessible_name(std::string_view name);
+
 // Returns the control that Tab (or, backwards, Shift+Tab) moves the focus to from the control
 // of this form name; from one that takes no focus, the first (or last) of the tab order.
 const Control& next_tab_stop(std::string_view name, bool backwards);
@@ -113,9 +133,15 @@ inline constexpr std::string_view kAboutText =
     "https://tavrel.example/\r\n"
     "Thanks to the Tavrel authors for the formula module\r\n";
 
-// Returns the text that the copy button puts on the clipboard, or nothing when the result box
-// is empty and the clipboard keeps what it holds.
-std::optional<text::Text> text_to_copy(std::string_view result);
+// The line end of the platform's plain text: what the copy button puts on the clipboard in place
+// of each CR LF of the result box.
+inline constexpr std::string_view kWindowsLineEnd = "\r\n";
+inline constexpr std::string_view kUnixLineEnd = "\n";
+
+// Returns the text that the copy button puts on the clipboard: the result box's text with each
+// CR LF written as line_end; or nothing when the box is empty and the clipboard keeps what it
+// holds.
+std::optional<text::Text> clipboard_text(std::string_view result, std::string_view line_end);
 
 // Returns the place of the window's top-left corner that centres it on a screen of this size.
 int centred(int screen_extent, int window_extent);

@@ -2,6 +2,7 @@
 #include "app/window/pictures.h"
 
 #include <array>
+#include <cstddef>
 #include <initializer_list>
 #include <string_view>
 #include <utility>
@@ -81,6 +82,17 @@ Picture window_icon() {
 
 Picture decimals_symbol() {
   return paint(kDecimalsRows, {{'a', rgb(0x1e, 0x64, 0xc8)}, {'k', rgb(0x20, 0x20, 0x20)}});
+}
+
+std::vector<std::uint32_t> enlarged(const Picture& picture, int side) {
+  std::vector<std::uint32_t> pixels;
+  pixels.reserve(static_cast<std::size_t>(side) * static_cast<std::size_t>(side));
+  for (int y = 0; y < side; ++y) {
+    const int row = y * kPictureSide / side;
+    for (int x = 0; x < side; ++x)
+      pixels.push_back(picture[row * kPictureSide + x * kPictureSide / side]);
+  }
+  return pixels;
 }
 
 }  // namespace tavrel::app::window

@@ -7,6 +7,8 @@
 // transparent margin around it (20: 16 + 2 each side, 24: 16 + 4, 40: 32 + 4).
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -31,14 +33,13 @@ struct Image {
 };
 
 Image scaled(const Picture& picture, int side) {
-  const int factor = side / kPictureSide;
-  const int margin = (side - factor * kPictureSide) / 2;
+  const int inner = side / kPictureSide * kPictureSide;
+  const int margin = (side - inner) / 2;
+  const std::vector<std::uint32_t> drawn = tavrel::app::window::enlarged(picture, inner);
   Image image{side, std::vector<std::uint32_t>(static_cast<std::size_t>(side) * side, 0)};
-  for (int y = 0; y < kPictureSide * factor; ++y) {
-    for (int x = 0; x < kPictureSide * factor; ++x) {
-      image.pixels[static_cast<std::size_t>(y + margin) * side + x + margin] =
-          picture[(y / factor) * kPictureSide + x / factor];
-    }
+  for (int y = 0; y < inner; ++y) {
+    std::copy_n(drawn.begin() + static_cast<std::ptrdiff_t>(y) * inner, inner,
+                image.pixels.begin() + static_cast<std::ptrdiff_t>(y + margin) * side + margin);
   }
   return image;
 }

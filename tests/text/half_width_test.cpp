@@ -56,32 +56,5 @@ TEST(ToHalfWidth, FoldsTheTable) {
   for (const fold_row& row : rows) EXPECT_EQ(to_half_width(row.in), row.out) << row.name;
 }
 
-TEST(RemoveBlanks, RemovesSpacesOnly) {
-  const fold_row rows[] = {
-      {"empty", "", ""},
-      {"spaces", " 1 + 2 ", "1+2"},
-      {"tabs_stay", "1\t+\t2", "1\t+\t2"},
-      {"line_breaks_stay", "a\r\nb", "a\r\nb"},
-      {"only_spaces", "   ", ""},
-      {"ideographic_space",
-       "1\xA1\xA1"
-       "2",
-       "12"},
-      // 啊“ is B0 A1 A1 B0: the A1 A1 in the middle straddles two characters.
-      {"straddling_bytes", "\xB0\xA1\xA1\xB0", "\xB0\xA1\xA1\xB0"},
-      {"lone_lead_dropped", "1 \xA1", "1"},
-      {"euro_then_ideographic_space",
-       "\x80\xA1\xA1"
-       "2",
-       "\x80"
-       "2"},
-  };
-  for (const fold_row& row : rows) EXPECT_EQ(remove_blanks(row.in), row.out) << row.name;
-}
-
-TEST(FoldThenRemoveBlanks, TakesOutIdeographicSpaces) {
-  EXPECT_EQ(remove_blanks(to_half_width("\xA3\xB1\xA1\xA1\xA3\xB2")), "12");
-}
-
 }  // namespace
 }  // namespace tavrel::text

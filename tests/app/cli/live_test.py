@@ -42,7 +42,8 @@ class Output:
                 break
             self.bytes += got
             text = re.sub(r"\x1b\[[0-9;?]*[A-Za-z]", "", self.bytes.decode("utf-8", "replace"))
-            self.text = re.sub(r"\r+\n", "\n", text)
+            # A CR at the end may be the first half of a CR LF whose LF is still on its way.
+            self.text = re.sub(r"\r+\n", "\n", text).rstrip("\r")
         seen = self.text[self.taken:self.taken + len(wanted)]
         if seen != wanted:
             raise AssertionError(f"expected {wanted!r}, got {self.text[self.taken:]!r}")

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/core/version.h"
+
 namespace tavrel::app::filter {
 namespace {
 
@@ -133,13 +135,13 @@ TEST(CliFlow, AnswersBadOptionsHelpAndVersion) {
 
 TEST(CliFlow, ReportsAnInputThatFailsAndReadsTheNext) {
   FakeSystem system;
-  // b.txt fails part way: what was read of it counts. Its last line without a line end goes on
-  // in the next input, as the inputs make one text.
+  // b.txt fails part way: what was read of it counts. Its last line without a line end ends
+  // with it: each input is a document of its own.
   system.inputs["a.txt"] = {{"1+1\n"}};
   system.inputs["b.txt"] = {{"2*3\n4", true}, Piece::failure("Input/output error")};
   system.inputs["-"] = {{"5\n"}};
   EXPECT_EQ(run(system, {"a.txt", "missing.txt", "b.txt", "-"}), 2);
-  EXPECT_EQ(system.out, "1+1=2\n2*3=6\n45=45\n");
+  EXPECT_EQ(system.out, "1+1=2\n2*3=6\n4=4\n5=5\n");
   EXPECT_EQ(system.err,
             "tavrel-cli: missing.txt: No such file or directory\n"
             "tavrel-cli: b.txt: Input/output error\n");
@@ -149,7 +151,7 @@ TEST(CliFlow, ReportsAnInputThatFailsAndReadsTheNext) {
       std::find(system.log.begin(), system.log.end(), "err tavrel-cli: b.txt: Input/output error");
   ASSERT_NE(report, system.log.end());
   EXPECT_EQ(*std::prev(report), "read after \"1+1=2\n\"");
-  EXPECT_EQ(*std::next(report), "read after \"1+1=2\n2*3=6\n\"");
+  EXPECT_EQ(*std::next(report), "read after \"1+1=2\n2*3=6\n4=4\n\"");
 }
 
 TEST(CliFlow, StandardInputFailsAsAnyInput) {

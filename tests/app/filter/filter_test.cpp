@@ -10,17 +10,17 @@ namespace tavrel::app::filter {
 namespace {
 
 TEST(Filter, GivesTheSameLinesHoweverTheInputIsCut) {
-  qt::GbkCodec codec;
+  qt::SystemCodePage codec;
   testing::expect_filter_rows(codec);
 }
 
 TEST(Filter, ReadsEachInputInTheEncodingItNames) {
-  qt::GbkCodec codec;
+  qt::SystemCodePage codec;
   testing::expect_each_input_on_its_own(codec);
 }
 
 TEST(Filter, GivesOnWorkersWhatOneThreadGives) {
-  qt::GbkCodec codec;
+  qt::SystemCodePage codec;
   testing::expect_workers_agree(codec);
 }
 

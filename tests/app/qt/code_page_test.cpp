@@ -3,6 +3,7 @@
 
 #include "app/filter/utf16_to_gbk.h"
 #include "app/filter/utf8_to_gbk.h"
+#include "support/code_page_cases.h"
 #include "support/qt/whole_text.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@ namespace tavrel::app::qt {
 namespace {
 
 std::string stream_convert(std::string_view utf8, std::size_t chunk) {
-  GbkCodec codec;
+  SystemCodePage codec;
   filter::Utf8ToGbkStream stream(codec);
   std::string out;
   for (std::size_t i = 0; i < utf8.size(); i += chunk) out += stream.convert(utf8.substr(i, chunk));
@@ -32,25 +33,19 @@ std::string collapse_marks(std::string_view s) {
   return out;
 }
 
-TEST(Gbk, EncodesKnownCharacters) {
-  struct row {
-    const char* name;
-    std::u16string in;
-    std::string out;
-  };
-  const row rows[] = {
-      {"full_width_digits", u"１２", "\xA3\xB1\xA3\xB2"},
-      {"trail_is_caret", u"繼", "\xC0\x5E"},
-      {"euro_is_one_byte", u"€", "\x80"},
-      {"outside_gbk", u"😀a", "?a"},
-      {"nul", std::u16string(u"a\0b", 3), "a?b"},
-      // The codec drops a few invisible characters, the byte-order mark among them.
-      {"invisible_dropped", u"1\uFEFF\u00AD2", "12"},
-  };
-  for (const row& r : rows) {
-    const QString s = QString::fromUtf16(r.in.data(), static_cast<qsizetype>(r.in.size()));
-    EXPECT_EQ(to_gbk(s), r.out) << r.name;
+QString from_utf16(const std::u16string& utf16) {
+  return QString::fromUtf16(utf16.data(), static_cast<qsizetype>(utf16.size()));
+}
+
+TEST(QtCodePage, WritesWhatEveryCodePageWrites) {
+  for (const support::CodePageCase& c : support::kCodePageCases) {
+    EXPECT_EQ(to_gbk(from_utf16(c.in)), c.out) << c.name;
   }
+}
+
+TEST(QtCodePage, DropsSomeInvisibleCharacters) {
+  // The codec drops a few invisible characters, the byte-order mark among them.
+  EXPECT_EQ(to_gbk(from_utf16(u"1\uFEFF\u00AD2")), "12");
 }
 
 TEST(Utf8ToGbkStream, AgreesWithTheCodecOnEveryBasicPlaneCharacter) {
@@ -91,7 +86,7 @@ TEST(Utf16ToGbkStream, AgreesWithTheCodecOnEveryBasicPlaneCharacterAndRandomUnit
     units += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
   }
   units.push_back('7');  // an odd byte at the end
-  GbkCodec codec;
+  SystemCodePage codec;
   filter::GbkTable table(codec);
   for (std::size_t chunk : {std::size_t{1}, std::size_t{3}, units.size()}) {
     filter::Utf16ToGbkStream stream(table, false);

@@ -2,6 +2,7 @@
 // tavrel --help and --version: which arguments ask for them, and the program answering them
 // without a display and with one, before the toolkit starts.
 #include "app/qt/command_line.h"
+#include "app/core/version.h"
 
 #include <gtest/gtest.h>
 #include <spawn.h>

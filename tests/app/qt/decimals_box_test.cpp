@@ -10,10 +10,10 @@
 #include <memory>
 
 #include "app/qt/edit_boxes.h"
-#include "tests/app/qt/typing.h"
+#include "support/qt/window_fixture.h"
 
 using tavrel::app::qt::DecimalsBox;
-using tavrel::app::qt::testing::typeText;
+using tavrel::support::qt::typeText;
 
 class DecimalsBoxTest : public QObject {
   Q_OBJECT

@@ -66,7 +66,7 @@ void FatalReportTest::eventsHeldWhileTheBoxIsOpen() {
   {
     const tavrel::app::qt::HeldEvents held(box.get());
     QTest::mousePress(link, Qt::LeftButton);
-    QCOMPARE(window.get_text(Box::input), "");
+    QCOMPARE(window.get_text(Box::kInput), "");
     QResizeEvent resize(QSize(640, 480), window.size());
     QApplication::sendEvent(&window, &resize);
     QCOMPARE(input->width(), 392);
@@ -85,7 +85,7 @@ void FatalReportTest::eventsHeldWhileTheBoxIsOpen() {
 
   // Once released, the handlers run again.
   QTest::mousePress(link, Qt::LeftButton);
-  QVERIFY(window.get_text(Box::input).starts_with(" Tavrel v1.1\r\n"));
+  QVERIFY(window.get_text(Box::kInput).starts_with(" Tavrel v1.1\r\n"));
 }
 
 QTEST_MAIN(FatalReportTest)

@@ -26,16 +26,15 @@
 #include "app/window/form.h"
 #include "app/window/pictures.h"
 #include "eval/script_component.h"
-#include "tests/app/qt/controls.h"
-#include "tests/app/qt/full_run.h"
-#include "tests/app/qt/typing.h"
+#include "support/qt/full_run.h"
+#include "support/qt/window_fixture.h"
 
 using tavrel::app::core::Box;
 using tavrel::app::qt::Hyperlinker;
 using tavrel::app::qt::MainWindow;
 using tavrel::app::qt::PlainBox;
-using tavrel::app::qt::testing::fullRunResult;
-using tavrel::app::qt::testing::typeText;
+using tavrel::support::qt::fullRunResult;
+using tavrel::support::qt::typeText;
 namespace form = tavrel::app::window::form;
 
 namespace {
@@ -50,7 +49,7 @@ QString startText(const QWidget* control) {
 
 }  // namespace
 
-class MainWindowTest : public QObject {
+class MainWindowTest : public QObject, tavrel::support::qt::WindowFixture {
   Q_OBJECT
 
  private slots:
@@ -63,6 +62,7 @@ class MainWindowTest : public QObject {
   void windowSettings();
   void editBoxSettings();
   void fonts();
+  void captionsFit();
   void pictures();
 
   void layoutRule_data();
@@ -89,27 +89,14 @@ class MainWindowTest : public QObject {
   void escapeCloses();
   void dragging_data();
   void dragging();
-
- private:
-  template <typename T = QWidget>
-  T* control(const char* name) const {
-    return tavrel::app::qt::testing::findControl<T>(*m_window, name);
-  }
-  PlainBox* input() const { return control<PlainBox>(form::kInput.name); }
-  PlainBox* result() const { return control<PlainBox>(form::kResult.name); }
-  QByteArray boxText(Box box) const { return QByteArray::fromStdString(m_window->get_text(box)); }
-
-  std::unique_ptr<MainWindow> m_window;
 };
 
 void MainWindowTest::init() {
-  m_window = std::make_unique<MainWindow>();
-  m_window->show();
-  QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+  QVERIFY(showWindow());
 }
 
 void MainWindowTest::cleanup() {
-  m_window.reset();
+  closeWindow();
 }
 
 void MainWindowTest::controls_data() {
@@ -131,7 +118,7 @@ void MainWindowTest::controls_data() {
                             << QRect(79, 3, 45, 24) << QString() << true;
   QTest::newRow("decimals_caption")
       << QByteArray(form::kDecimalsCaption.name) << QByteArray("QLabel") << panel
-      << QRect(26, 7, 48, 16) << QStringLiteral("保留小数:") << false;
+      << QRect(26, 7, 52, 16) << QStringLiteral("保留小数:") << false;
   QTest::newRow("decimals_symbol") << QByteArray(form::kDecimalsSymbol.name) << QByteArray("QLabel")
                                    << panel << QRect(8, 8, 16, 16) << QString() << false;
   QTest::newRow("decimals_panel") << QByteArray(form::kDecimalsPanel.name) << QByteArray("QLabel")
@@ -292,6 +279,20 @@ void MainWindowTest::fonts() {
   }
 }
 
+void MainWindowTest::captionsFit() {
+  // Every caption drawn in its control's font fits the control's width, none cut.
+  for (const tavrel::app::window::Control* form_control : form::kControls) {
+    const QString caption = QString::fromUtf8(form_control->text);
+    if (caption.isEmpty()) continue;
+    const QWidget* widget = control(form_control->name);
+    const int needed = widget->fontMetrics().horizontalAdvance(caption);
+    QVERIFY2(needed <= widget->width(), qPrintable(QStringLiteral("%1 needs %2 px, has %3")
+                                                       .arg(caption)
+                                                       .arg(needed)
+                                                       .arg(widget->width())));
+  }
+}
+
 void MainWindowTest::pictures() {
   for (const QImage& picture :
        {tavrel::app::qt::picture_image(tavrel::app::window::window_icon()),
@@ -417,8 +418,8 @@ void MainWindowTest::typingAndPasting() {
     QGuiApplication::clipboard()->setText(pasted);
     QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
   }
-  QCOMPARE(boxText(Box::input), inputBytes);
-  QCOMPARE(boxText(Box::result), resultBytes);
+  QCOMPARE(boxText(Box::kInput), inputBytes);
+  QCOMPARE(boxText(Box::kResult), resultBytes);
 }
 
 void MainWindowTest::calculateButtonUsesDecimals() {
@@ -429,9 +430,9 @@ void MainWindowTest::calculateButtonUsesDecimals() {
 
   // Action: a new count. Expected: nothing until the next run.
   typeText(decimals, QStringLiteral("2"));
-  QCOMPARE(boxText(Box::result), QByteArray("1+1=2\r\n"));
+  QCOMPARE(boxText(Box::kResult), QByteArray("1+1=2\r\n"));
   QTest::mouseClick(control(form::kCalculate.name), Qt::LeftButton);
-  QCOMPARE(boxText(Box::result), QByteArray("1+1=2.00\r\n"));
+  QCOMPARE(boxText(Box::kResult), QByteArray("1+1=2.00\r\n"));
 
   // Action: "--5", then the button. Expected: the click takes the focus, the box is tidied to
   // empty before the run, and the run uses no count.
@@ -440,8 +441,8 @@ void MainWindowTest::calculateButtonUsesDecimals() {
   QTest::keyClick(decimals, Qt::Key_Backspace);
   typeText(decimals, QStringLiteral("--5"));
   QTest::mouseClick(control(form::kCalculate.name), Qt::LeftButton);
-  QCOMPARE(boxText(Box::decimals), QByteArray());
-  QCOMPARE(boxText(Box::result), QByteArray("1+1=2\r\n"));
+  QCOMPARE(boxText(Box::kDecimals), QByteArray());
+  QCOMPARE(boxText(Box::kResult), QByteArray("1+1=2\r\n"));
 }
 
 void MainWindowTest::resultWritesStartNoRun() {
@@ -458,9 +459,9 @@ void MainWindowTest::resultWritesStartNoRun() {
   result()->moveCursor(QTextCursor::End);
   result()->setFocus();
   typeText(result(), QStringLiteral("x"));
-  QCOMPARE(boxText(Box::result), QByteArray("1+1=2\r\nx"));
+  QCOMPARE(boxText(Box::kResult), QByteArray("1+1=2\r\nx"));
   typeText(input(), QStringLiteral("0"));
-  QCOMPARE(boxText(Box::result), QByteArray("1+10=11\r\n"));
+  QCOMPARE(boxText(Box::kResult), QByteArray("1+10=11\r\n"));
 }
 
 void MainWindowTest::setTextRaisesOneChange() {
@@ -468,27 +469,27 @@ void MainWindowTest::setTextRaisesOneChange() {
   QSignalSpy resultChanges(result(), &PlainBox::changed);
 
   // Each run reports one change of the result box.
-  m_window->set_text(Box::input, "1+1");
+  m_window->set_text(Box::kInput, "1+1");
   QCOMPARE(inputChanges.count(), 1);
   QCOMPARE(resultChanges.count(), 1);  // exactly one run
-  QCOMPARE(boxText(Box::result), QByteArray("1+1=2\r\n"));
+  QCOMPARE(boxText(Box::kResult), QByteArray("1+1=2\r\n"));
 
   // The same text again still counts as one change, and runs once more.
-  m_window->set_text(Box::input, "1+1");
+  m_window->set_text(Box::kInput, "1+1");
   QCOMPARE(inputChanges.count(), 2);
   QCOMPARE(resultChanges.count(), 2);
 
   // The result box reports its own replacement once and starts nothing.
-  m_window->set_text(Box::result, "x");
+  m_window->set_text(Box::kResult, "x");
   QCOMPARE(resultChanges.count(), 3);
   QCOMPARE(inputChanges.count(), 2);
-  QCOMPARE(boxText(Box::result), QByteArray("x"));
+  QCOMPARE(boxText(Box::kResult), QByteArray("x"));
 }
 
 void MainWindowTest::appendTextFollowsTheEnd() {
   QByteArray lines;
   for (int i = 0; i < 60; ++i) lines += "1\r\n";
-  m_window->set_text(Box::input, lines.toStdString());
+  m_window->set_text(Box::kInput, lines.toStdString());
 
   // After the run the caret is at the end of the result box, scrolled into view.
   const QPlainTextEdit* box = result();
@@ -507,10 +508,12 @@ void MainWindowTest::copyResult() {
   QTest::mouseClick(control(form::kCopy.name), Qt::LeftButton);
   QCOMPARE(clipboard->text(), QStringLiteral("kept"));
 
-  // State: two result lines. Expected: the whole text with its final CR LF, as plain text.
+  // State: two result lines. Expected: the whole text as plain text, its lines ending with this
+  // desktop's LF (the result box's own text keeps CR LF).
   typeText(input(), QStringLiteral("1+1\n３＋４"));
   QTest::mouseClick(control(form::kCopy.name), Qt::LeftButton);
-  QCOMPARE(clipboard->text(), QStringLiteral("1+1=2\r\n3+4=7\r\n"));
+  QCOMPARE(clipboard->text(), QStringLiteral("1+1=2\n3+4=7\n"));
+  QCOMPARE(boxText(Box::kResult), QByteArray("1+1=2\r\n3+4=7\r\n"));
   QVERIFY(clipboard->mimeData()->hasText());
   QVERIFY(!clipboard->mimeData()->hasHtml());
 }
@@ -528,13 +531,13 @@ void MainWindowTest::aboutLinkTwice() {
 
   const std::string about(tavrel::app::window::kAboutText);
   const QByteArray expectedInput = QByteArray::fromStdString(about + about + "1+1");
-  QCOMPARE(boxText(Box::input), expectedInput);
+  QCOMPARE(boxText(Box::kInput), expectedInput);
   QVERIFY(about.starts_with(" Tavrel v1.1\r\n"));
   QCOMPARE(QByteArray::fromStdString(about).count("\r\n"), 4);
   QVERIFY(about.ends_with("\r\n"));
 
   // Eight about lines and the former line, each with its result line.
-  const QByteArray shown = boxText(Box::result);
+  const QByteArray shown = boxText(Box::kResult);
   QCOMPARE(shown, fullRunResult(expectedInput.toStdString()));
   QCOMPARE(shown.count("\r\n"), 9);
   QVERIFY(shown.endsWith("\r\n1+1=2\r\n"));
@@ -568,34 +571,34 @@ void MainWindowTest::linkLooks() {
 
 void MainWindowTest::doubleClickClears() {
   typeText(input(), QStringLiteral("1+1\n2"));
-  QCOMPARE(boxText(Box::result), QByteArray("1+1=2\r\n2=2\r\n"));
+  QCOMPARE(boxText(Box::kResult), QByteArray("1+1=2\r\n2=2\r\n"));
   QTest::mouseDClick(input()->viewport(), Qt::LeftButton);
-  QCOMPARE(boxText(Box::input), QByteArray());
-  QCOMPARE(boxText(Box::result), QByteArray());
+  QCOMPARE(boxText(Box::kInput), QByteArray());
+  QCOMPARE(boxText(Box::kResult), QByteArray());
 }
 
 void MainWindowTest::clearAndAboutAreUndoable() {
   // State: two lines typed. Action: a double-click clears them. Expected: Ctrl+Z brings them
   // back, and that undo is one change with one run.
   typeText(input(), QStringLiteral("1+1\n2"));
-  const QByteArray typed = boxText(Box::input);
+  const QByteArray typed = boxText(Box::kInput);
   QTest::mouseDClick(input()->viewport(), Qt::LeftButton);
-  QCOMPARE(boxText(Box::input), QByteArray());
+  QCOMPARE(boxText(Box::kInput), QByteArray());
   QSignalSpy inputChanges(input(), &PlainBox::changed);
   QSignalSpy resultChanges(result(), &PlainBox::changed);
   QTest::keyClick(input(), Qt::Key_Z, Qt::ControlModifier);
-  QCOMPARE(boxText(Box::input), typed);
+  QCOMPARE(boxText(Box::kInput), typed);
   QCOMPARE(inputChanges.count(), 1);
   QCOMPARE(resultChanges.count(), 1);
-  QCOMPARE(boxText(Box::result), QByteArray("1+1=2\r\n2=2\r\n"));
+  QCOMPARE(boxText(Box::kResult), QByteArray("1+1=2\r\n2=2\r\n"));
 
   // The about link's prepend is one undo step too.
   QTest::mousePress(control(form::kLink.name), Qt::LeftButton);
   QTest::mouseRelease(control(form::kLink.name), Qt::LeftButton);
-  QVERIFY(boxText(Box::input).startsWith(" Tavrel v"));
+  QVERIFY(boxText(Box::kInput).startsWith(" Tavrel v"));
   QTest::keyClick(input(), Qt::Key_Z, Qt::ControlModifier);
-  QCOMPARE(boxText(Box::input), typed);
-  QCOMPARE(boxText(Box::result), QByteArray("1+1=2\r\n2=2\r\n"));
+  QCOMPARE(boxText(Box::kInput), typed);
+  QCOMPARE(boxText(Box::kResult), QByteArray("1+1=2\r\n2=2\r\n"));
   // The run's writes to the result box are no undo steps.
   QVERIFY(!result()->document()->isUndoAvailable());
 }
@@ -612,7 +615,7 @@ void MainWindowTest::doubleClickInEmptyBoxRunsOnce() {
   QTest::mouseDClick(input()->viewport(), Qt::LeftButton);
   QCOMPARE(inputChanges.count(), 1);
   QCOMPARE(resultChanges.count(), 1);
-  QCOMPARE(boxText(Box::result), QByteArray());
+  QCOMPARE(boxText(Box::kResult), QByteArray());
 }
 
 void MainWindowTest::escapeCloses_data() {

@@ -25,15 +25,16 @@
 #include "app/qt/main_window.h"
 #include "app/window/form.h"
 #include "eval/script_component.h"
-#include "tests/app/qt/controls.h"
-#include "tests/app/qt/full_run.h"
-#include "tests/app/qt/typing.h"
+#include "support/qt/full_run.h"
+#include "support/qt/window_fixture.h"
 
 using tavrel::app::core::Box;
 using tavrel::app::qt::MainWindow;
 using tavrel::app::qt::PlainBox;
-using tavrel::app::qt::testing::fullRunResult;
-using tavrel::app::qt::testing::typeText;
+using tavrel::support::qt::fullRunResult;
+using tavrel::support::qt::paste;
+using tavrel::support::qt::select;
+using tavrel::support::qt::typeText;
 namespace form = tavrel::app::window::form;
 
 namespace {
@@ -42,18 +43,9 @@ QByteArray bytes(const std::string& t) {
   return QByteArray::fromStdString(t);
 }
 
-// Places the caret of a box at a character position, with the anchor at another.
-void select(QPlainTextEdit* box, int anchor, int position) {
-  QTextCursor cursor = box->textCursor();
-  const int end = box->document()->characterCount() - 1;
-  cursor.setPosition(std::clamp(anchor, 0, end));
-  cursor.setPosition(std::clamp(position, 0, end), QTextCursor::KeepAnchor);
-  box->setTextCursor(cursor);
-}
-
 }  // namespace
 
-class RecalculationTest : public QObject {
+class RecalculationTest : public QObject, tavrel::support::qt::WindowFixture {
   Q_OBJECT
 
  private slots:
@@ -74,20 +66,8 @@ class RecalculationTest : public QObject {
   void largePasteStaysUsable();
 
  private:
-  template <typename T = QWidget>
-  T* control(const char* name) const {
-    return tavrel::app::qt::testing::findControl<T>(*m_window, name);
-  }
-  PlainBox* input() const { return control<PlainBox>(form::kInput.name); }
-  PlainBox* result() const { return control<PlainBox>(form::kResult.name); }
-  QLineEdit* decimals() const { return control<QLineEdit>(form::kDecimals.name); }
-  QByteArray boxText(Box box) const { return bytes(m_window->get_text(box)); }
   QByteArray expected() const {
-    return fullRunResult(m_window->get_text(Box::input), m_window->get_text(Box::decimals));
-  }
-  void paste(QWidget* box, const QString& text) {
-    QGuiApplication::clipboard()->setText(text);
-    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    return fullRunResult(m_window->get_text(Box::kInput), m_window->get_text(Box::kDecimals));
   }
   void clickCalculate() { QTest::mouseClick(control(form::kCalculate.name), Qt::LeftButton); }
   void pressAbout() {
@@ -97,25 +77,18 @@ class RecalculationTest : public QObject {
   // Checks the state a run over all lines leaves: its text, the caret at the end with nothing
   // selected, the end in view and nothing to undo.
   void checkResultBox(const QByteArray& text) const;
-
-  std::unique_ptr<tavrel::app::core::ResultCache> m_results;
-  std::unique_ptr<MainWindow> m_window;
 };
 
 void RecalculationTest::init() {
-  m_results = std::make_unique<tavrel::app::core::ResultCache>();
-  m_window = std::make_unique<MainWindow>(*m_results);
-  m_window->show();
-  QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+  QVERIFY(showWindow());
 }
 
 void RecalculationTest::cleanup() {
-  m_window.reset();
-  m_results.reset();
+  closeWindow();
 }
 
 void RecalculationTest::checkResultBox(const QByteArray& text) const {
-  QCOMPARE(boxText(Box::result), text);
+  QCOMPARE(boxText(Box::kResult), text);
   const QPlainTextEdit* box = result();
   QCOMPARE(box->textCursor().position(), box->document()->characterCount() - 1);
   QVERIFY(!box->textCursor().hasSelection());
@@ -152,12 +125,12 @@ void RecalculationTest::linesAsTheWholeTextSplits() {
   // state of the text also arises from a small edit of a larger one.
   paste(input(), pasted);
   checkResultBox(resultBytes);
-  QCOMPARE(boxText(Box::result), expected());
+  QCOMPARE(boxText(Box::kResult), expected());
   while (input()->document()->characterCount() > 1) {
     QTest::keyClick(input(), Qt::Key_Backspace);
-    QCOMPARE(boxText(Box::result), expected());
+    QCOMPARE(boxText(Box::kResult), expected());
   }
-  QCOMPARE(boxText(Box::result), QByteArray());
+  QCOMPARE(boxText(Box::kResult), QByteArray());
 }
 
 void RecalculationTest::boxTextReadsAsGetText() {
@@ -168,10 +141,10 @@ void RecalculationTest::boxTextReadsAsGetText() {
   input()->setPlainText(text);
   const QTextDocument& doc = *input()->document();
   const auto count = static_cast<std::size_t>(doc.blockCount());
-  QCOMPARE(bytes(input()->readBlocks(0, count).bytes), boxText(Box::input));
+  QCOMPARE(bytes(input()->readBlocks(0, count).bytes), boxText(Box::kInput));
 
   // Any stretch of blocks reads as its part of the whole, without the break after it.
-  const std::string whole = m_window->get_text(Box::input);
+  const std::string whole = m_window->get_text(Box::kInput);
   std::size_t at = 0;
   for (std::size_t first = 0; first < count; ++first) {
     for (std::size_t end = first + 1; end <= count; ++end) {
@@ -203,24 +176,24 @@ void RecalculationTest::keystrokeRecomputesOneLine() {
   // 按钮1 runs over every line, all of them cached.
   clickCalculate();
   QCOMPARE(m_results->computed(), std::size_t{1001});
-  QCOMPARE(boxText(Box::result), expected());
+  QCOMPARE(boxText(Box::kResult), expected());
 }
 
 void RecalculationTest::decimalsTakeEffectAtTheNextRun() {
   paste(input(), QStringLiteral("1/3\n2\n"));
   decimals()->setText(QStringLiteral("2"));
-  QCOMPARE(boxText(Box::result), QByteArray("1/3=0.3333333333333\r\n2=2\r\n"));
+  QCOMPARE(boxText(Box::kResult), QByteArray("1/3=0.3333333333333\r\n2=2\r\n"));
 
   // The next run, whatever starts it, uses the new count for every line.
   select(input(), 6, 6);
   typeText(input(), QStringLiteral("3"));
-  QCOMPARE(boxText(Box::result), QByteArray("1/3=0.33\r\n2=2.00\r\n3=3.00\r\n"));
+  QCOMPARE(boxText(Box::kResult), QByteArray("1/3=0.33\r\n2=2.00\r\n3=3.00\r\n"));
   QCOMPARE(m_results->computed(), std::size_t{5});
 
   // Back to no count: those lines are still cached.
   decimals()->setText(QString());
   clickCalculate();
-  QCOMPARE(boxText(Box::result), QByteArray("1/3=0.3333333333333\r\n2=2\r\n3=3\r\n"));
+  QCOMPARE(boxText(Box::kResult), QByteArray("1/3=0.3333333333333\r\n2=2\r\n3=3\r\n"));
   QCOMPARE(m_results->computed(), std::size_t{6});  // only "3" without a count is new
 }
 
@@ -231,7 +204,7 @@ void RecalculationTest::oneEditPerRun() {
   for (int i = 0; i < 300; ++i) lines += QStringLiteral("%1*2\n").arg(i);
 
   // A whole document arrives: one write of the result box, not two appends per line.
-  m_window->set_text(Box::input, tavrel::app::qt::from_box_text(lines));
+  m_window->set_text(Box::kInput, tavrel::app::qt::from_box_text(lines));
   QCOMPARE(edits.count(), 1);
   QCOMPARE(changes.count(), 1);
 
@@ -250,7 +223,7 @@ void RecalculationTest::oneEditPerRun() {
   typeText(input(), QStringLiteral(" "));
   QCOMPARE(edits.count(), 2);
   QCOMPARE(changes.count(), 3);
-  QCOMPARE(boxText(Box::result), expected());
+  QCOMPARE(boxText(Box::kResult), expected());
 }
 
 void RecalculationTest::endsAsTheFullRunLeavesIt() {
@@ -278,7 +251,7 @@ void RecalculationTest::endsAsTheFullRunLeavesIt() {
 
 void RecalculationTest::resultEditsAreRewritten() {
   paste(input(), QStringLiteral("1\n2\n3\n"));
-  const QByteArray shown = boxText(Box::result);
+  const QByteArray shown = boxText(Box::kResult);
 
   // Whatever the user does to the result box stays until the next run...
   const struct {
@@ -312,16 +285,16 @@ void RecalculationTest::resultEditsAreRewritten() {
          QTest::keyClick(result(), Qt::Key_Z, Qt::ControlModifier);
        },
        shown},
-      {"set_text", [this] { m_window->set_text(Box::result, "1=1\r\n2=2\r\n3=3\r\n"); }, shown},
+      {"set_text", [this] { m_window->set_text(Box::kResult, "1=1\r\n2=2\r\n3=3\r\n"); }, shown},
   };
   for (const auto& edit : edits) {
     result()->setFocus();
     edit.edit();
-    QVERIFY2(boxText(Box::result) == edit.left, edit.name);
+    QVERIFY2(boxText(Box::kResult) == edit.left, edit.name);
     // ...and the next run, even one that changes a line far from the edit, rewrites it whole.
     select(input(), 5, 5);
     typeText(input(), QStringLiteral("0"));
-    QVERIFY2(boxText(Box::result) == "1=1\r\n2=2\r\n30=30\r\n", edit.name);
+    QVERIFY2(boxText(Box::kResult) == "1=1\r\n2=2\r\n30=30\r\n", edit.name);
     QTest::keyClick(input(), Qt::Key_Backspace);
     checkResultBox(shown);
   }
@@ -332,36 +305,36 @@ void RecalculationTest::inputNeverChangesByARun() {
   // its undo history is the user's: the run adds nothing to it.
   const QString text = QStringLiteral("1+€\n２×３\n\n7/0\n");
   paste(input(), text);
-  const QByteArray pasted = boxText(Box::input);
+  const QByteArray pasted = boxText(Box::kInput);
   const int steps = input()->document()->availableUndoSteps();
 
   clickCalculate();
-  QCOMPARE(boxText(Box::input), pasted);
+  QCOMPARE(boxText(Box::kInput), pasted);
   decimals()->setText(QStringLiteral("3"));
   clickCalculate();
-  QCOMPARE(boxText(Box::input), pasted);
+  QCOMPARE(boxText(Box::kInput), pasted);
   QCOMPARE(input()->document()->availableUndoSteps(), steps);
 
   select(input(), 2, 2);
   typeText(input(), QStringLiteral("5"));
-  QCOMPARE(boxText(Box::input), QByteArray("1+5\x80\r\n\xA3\xB2\xA1\xC1\xA3\xB3\r\n\r\n7/0\r\n"));
+  QCOMPARE(boxText(Box::kInput), QByteArray("1+5\x80\r\n\xA3\xB2\xA1\xC1\xA3\xB3\r\n\r\n7/0\r\n"));
   QTest::keyClick(input(), Qt::Key_Z, Qt::ControlModifier);
-  QCOMPARE(boxText(Box::input), pasted);
+  QCOMPARE(boxText(Box::kInput), pasted);
   QTest::keyClick(input(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-  QCOMPARE(boxText(Box::input), QByteArray("1+5\x80\r\n\xA3\xB2\xA1\xC1\xA3\xB3\r\n\r\n7/0\r\n"));
+  QCOMPARE(boxText(Box::kInput), QByteArray("1+5\x80\r\n\xA3\xB2\xA1\xC1\xA3\xB3\r\n\r\n7/0\r\n"));
 
   pressAbout();
   const std::string about(tavrel::app::window::kAboutText);
-  QCOMPARE(boxText(Box::input),
+  QCOMPARE(boxText(Box::kInput),
            bytes(about + "1+5\x80\r\n\xA3\xB2\xA1\xC1\xA3\xB3\r\n\r\n7/0\r\n"));
   result()->setFocus();
   typeText(result(), QStringLiteral("x"));
   clickCalculate();
-  QCOMPARE(boxText(Box::input),
+  QCOMPARE(boxText(Box::kInput),
            bytes(about + "1+5\x80\r\n\xA3\xB2\xA1\xC1\xA3\xB3\r\n\r\n7/0\r\n"));
   QTest::mouseDClick(input()->viewport(), Qt::LeftButton);
-  QCOMPARE(boxText(Box::input), QByteArray());
-  QCOMPARE(boxText(Box::result), QByteArray());
+  QCOMPARE(boxText(Box::kInput), QByteArray());
+  QCOMPARE(boxText(Box::kResult), QByteArray());
 }
 
 void RecalculationTest::randomEdits() {
@@ -473,15 +446,15 @@ void RecalculationTest::randomEdits() {
 
     const QByteArray context = QByteArray::number(step) + " " + done.toUtf8();
     QVERIFY2(input()->toPlainText() == twin.toPlainText(), context);
-    QVERIFY2(boxText(Box::input) == bytes(tavrel::app::qt::from_box_text(twin.toPlainText())),
+    QVERIFY2(boxText(Box::kInput) == bytes(tavrel::app::qt::from_box_text(twin.toPlainText())),
              context);
     if (calculated || !runs.isEmpty()) {
-      lastDecimals = m_window->get_text(Box::decimals);
+      lastDecimals = m_window->get_text(Box::kDecimals);
       resultEdited = false;
     }
     if (resultEdited) continue;
-    const QByteArray want = fullRunResult(m_window->get_text(Box::input), lastDecimals);
-    QVERIFY2(boxText(Box::result) == want, context + "\n" + boxText(Box::result) + "\n" + want);
+    const QByteArray want = fullRunResult(m_window->get_text(Box::kInput), lastDecimals);
+    QVERIFY2(boxText(Box::kResult) == want, context + "\n" + boxText(Box::kResult) + "\n" + want);
     const QPlainTextEdit* box = result();
     QVERIFY2(box->textCursor().position() == box->document()->characterCount() - 1, context);
     QVERIFY2(box->viewport()->rect().contains(box->cursorRect()), context);
@@ -495,11 +468,11 @@ void RecalculationTest::longLinesWrapAnywhere() {
   paste(input(), QStringLiteral("1+1\n") + digits);
   QCOMPARE(input()->wordWrapMode(), QTextOption::WrapAnywhere);
   QCOMPARE(result()->wordWrapMode(), QTextOption::WrapAnywhere);
-  QCOMPARE(boxText(Box::result), expected());
+  QCOMPARE(boxText(Box::kResult), expected());
 
   select(input(), 4, input()->document()->characterCount() - 1);
   QTest::keyClick(input(), Qt::Key_Delete);
-  QCOMPARE(boxText(Box::result), QByteArray("1+1=2\r\n"));
+  QCOMPARE(boxText(Box::kResult), QByteArray("1+1=2\r\n"));
   QCOMPARE(input()->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
   QCOMPARE(result()->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
 }
@@ -510,18 +483,18 @@ void RecalculationTest::largePasteStaysUsable() {
   QString lines;
   for (int i = 0; i < 20000; ++i) lines += QStringLiteral("价格 %1.5 元 × 3 件 + 运费 8\n").arg(i);
   paste(input(), lines);
-  QCOMPARE(boxText(Box::result), expected());
+  QCOMPARE(boxText(Box::kResult), expected());
   const QString line(256 * 1024, QLatin1Char('9'));
   select(input(), 0, 0);
   paste(input(), line + QStringLiteral("\n"));
-  QCOMPARE(boxText(Box::result), expected());
+  QCOMPARE(boxText(Box::kResult), expected());
 
   for (const int at : {0, input()->document()->characterCount() - 1}) {
     select(input(), at, at);
     const std::size_t before = m_results->computed();
     typeText(input(), QStringLiteral("+"));
     QCOMPARE(m_results->computed(), before + 1);
-    QCOMPARE(boxText(Box::result), expected());
+    QCOMPARE(boxText(Box::kResult), expected());
   }
 }
 

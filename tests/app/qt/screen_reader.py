@@ -22,7 +22,7 @@ TIMEOUT = 30.0
 EXPECTED = {
     "input": ("text", "输入文本"),
     "result": ("text", "计算结果"),
-    "decimals": ("text", "保留小数:"),
+    "decimals": ("text", "保留小数"),
     "calculate": ("push button", "计算"),
     "copy": ("push button", "复制结果"),
     "heading": ("label", "计算文本中的数学算式（每行）"),

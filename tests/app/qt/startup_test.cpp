@@ -7,7 +7,7 @@
 #include <QProcessEnvironment>
 #include <QTest>
 
-#include "app/window/display_check.h"
+#include "app/qt/display_check.h"
 
 namespace {
 
@@ -201,7 +201,7 @@ void StartupTest::displayAvailable() {
   QFETCH(QByteArray, wayland);
   QFETCH(bool, available);
   const auto value = [](const QByteArray& v) { return v == "-" ? nullptr : v.constData(); };
-  QCOMPARE(tavrel::app::window::display_available(value(platform), value(display), value(wayland)),
+  QCOMPARE(tavrel::app::qt::display_available(value(platform), value(display), value(wayland)),
            available);
 }
 

@@ -65,7 +65,8 @@ xdotool key ctrl+v
 # shellcheck disable=SC2086
 xdotool mousemove --window "$wid" $copy click 1
 
-expected=$'3+4=7\r\n0.5+(0-2.5)*3-4*(1+0.5)=-13\r\n'
+# Plain text on this desktop: lines end with LF, as an editor or a terminal takes them.
+expected=$'3+4=7\n0.5+(0-2.5)*3-4*(1+0.5)=-13\n'
 clipboard=
 for _ in $(seq 50); do
   if clipboard=$(xclip -selection clipboard -o -t UTF8_STRING 2>/dev/null; printf x) &&

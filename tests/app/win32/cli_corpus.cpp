@@ -18,17 +18,17 @@
 namespace tavrel::app::win32 {
 namespace {
 
-enum class Form { utf8, gbk, utf16le };
+enum class Form { kUtf8, kGbk, kUtf16le };
 
 constexpr int kLines = 4000;
 
 std::string encode(std::wstring_view text, Form form) {
   switch (form) {
-    case Form::utf8:
+    case Form::kUtf8:
       return to_utf8(text);
-    case Form::gbk:
+    case Form::kGbk:
       return to_gbk(text);
-    case Form::utf16le:
+    case Form::kUtf16le:
       break;
   }
   std::string out;
@@ -49,11 +49,11 @@ std::string malformed(Form form, std::mt19937& random) {
   static constexpr std::string_view kUtf16[] = {
       "\x3D\xD8", "\x00\xDE", "\x3D\xD8\x3D\xD8\x00\xDE", {"\0\0", 2}, "\xFF\xFE"};
   switch (form) {
-    case Form::utf8:
+    case Form::kUtf8:
       return std::string(kUtf8[random() % std::size(kUtf8)]);
-    case Form::gbk:
+    case Form::kGbk:
       return std::string(kGbk[random() % std::size(kGbk)]);
-    case Form::utf16le:
+    case Form::kUtf16le:
       break;
   }
   return std::string(kUtf16[random() % std::size(kUtf16)]);
@@ -79,7 +79,7 @@ std::wstring free_text(std::mt19937& random) {
 
 std::string corpus(Form form) {
   std::mt19937 random(2024);
-  std::string out = form == Form::utf16le ? "\xFF\xFE" : "";
+  std::string out = form == Form::kUtf16le ? "\xFF\xFE" : "";
   for (int line = 0; line < kLines; ++line) {
     const int pieces = static_cast<int>(random() % 14);
     for (int i = 0; i < pieces; ++i) {
@@ -89,7 +89,7 @@ std::string corpus(Form form) {
   }
   // The last line without a line end, and for UTF-16 an odd byte after it.
   out += encode(L"1/3", form);
-  if (form == Form::utf16le) out.push_back('7');
+  if (form == Form::kUtf16le) out.push_back('7');
   return out;
 }
 
@@ -103,9 +103,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string dir = argv[1];
-  const std::pair<const char*, Form> files[] = {{"mixed.utf8.txt", Form::utf8},
-                                                {"mixed.gbk.txt", Form::gbk},
-                                                {"mixed.utf16le.txt", Form::utf16le}};
+  const std::pair<const char*, Form> files[] = {{"mixed.utf8.txt", Form::kUtf8},
+                                                {"mixed.gbk.txt", Form::kGbk},
+                                                {"mixed.utf16le.txt", Form::kUtf16le}};
   for (const auto& [name, form] : files) {
     std::ofstream out(dir + "/" + name, std::ios::binary);
     out << tavrel::app::win32::corpus(form);

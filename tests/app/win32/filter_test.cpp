@@ -5,6 +5,7 @@
 #include "app/filter/utf16_to_gbk.h"
 #include "app/filter/utf8_to_gbk.h"
 #include "app/win32/code_page.h"
+#include "support/code_page_cases.h"
 #include "tests/app/filter/filter_cases.h"
 
 #include <windows.h>
@@ -13,45 +14,41 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 namespace tavrel::app::win32 {
 namespace {
 
 TEST(Filter, GivesTheSameLinesHoweverTheInputIsCut) {
-  Cp936 code_page;
+  SystemCodePage code_page;
   filter::testing::expect_filter_rows(code_page);
 }
 
 TEST(Filter, ReadsEachInputInTheEncodingItNames) {
-  Cp936 code_page;
+  SystemCodePage code_page;
   filter::testing::expect_each_input_on_its_own(code_page);
 }
 
 TEST(Filter, GivesOnWorkersWhatOneThreadGives) {
-  Cp936 code_page;
+  SystemCodePage code_page;
   filter::testing::expect_workers_agree(code_page);
 }
 
-TEST(Cp936, EncodesKnownCharacters) {
+TEST(Win32CodePage, EncodesKnownCharacters) {
   struct row {
     const char* name;
     std::wstring in;
     std::string out;
   };
-  const row rows[] = {
-      {"ascii", L"1+2\r\n", "1+2\r\n"},
-      {"full_width_digits", L"１２", "\xA3\xB1\xA3\xB2"},
-      {"chinese", L"苹果", "\xC6\xBB\xB9\xFB"},
-      {"trail_is_caret", L"繼", "\xC0\x5E"},
-      {"euro_is_one_byte", L"€", "\x80"},
-      {"ideographic_space", L"\u3000", "\xA1\xA1"},
-      // One "?" for a character outside the basic plane, as the input conversions give.
-      {"outside_the_basic_plane", L"\U0001F600a", "?a"},
+  std::vector<row> rows = {
       {"unpaired_surrogates", L"\xDE00\xD83D", "??"},
       {"outside_gbk", L"\u0E01", "?"},
-      {"nul", std::wstring(L"a\0b", 3), "a?b"},
   };
-  Cp936 code_page;
+  // The cases every code page writes alike; wchar_t is UTF-16 here.
+  for (const support::CodePageCase& c : support::kCodePageCases) {
+    rows.push_back({c.name, std::wstring(c.in.begin(), c.in.end()), c.out});
+  }
+  SystemCodePage code_page;
   for (const row& r : rows) {
     EXPECT_EQ(to_gbk(r.in), r.out) << r.name;
     if (r.in.size() == 1) {
@@ -65,7 +62,7 @@ TEST(Cp936, EncodesKnownCharacters) {
 
 // The UTF-8 and UTF-16 input conversions ask the code page one character at a time; the result
 // must be the code page's own conversion of the whole text.
-TEST(Cp936, InputConversionsAgreeWithTheCodePageOnEveryBasicPlaneCharacter) {
+TEST(Win32CodePage, InputConversionsAgreeWithTheCodePageOnEveryBasicPlaneCharacter) {
   std::wstring wide;
   for (wchar_t c = 0x80; c != 0; ++c) {
     if (c >= 0xD800 && c <= 0xDFFF) continue;
@@ -73,7 +70,7 @@ TEST(Cp936, InputConversionsAgreeWithTheCodePageOnEveryBasicPlaneCharacter) {
     wide.push_back(L'x');  // keeps each character's bytes apart in a failure message
   }
   const std::string expected = to_gbk(wide);
-  Cp936 code_page;
+  SystemCodePage code_page;
   filter::Utf8ToGbkStream utf8(code_page);
   const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr,
                                     0, nullptr, nullptr);
@@ -87,7 +84,7 @@ TEST(Cp936, InputConversionsAgreeWithTheCodePageOnEveryBasicPlaneCharacter) {
 }
 
 // Long texts go to the system in pieces; however they are cut, the result is that of the whole.
-TEST(Cp936, ConvertsInPiecesAsAWhole) {
+TEST(Win32CodePage, ConvertsInPiecesAsAWhole) {
   std::mt19937 random(13);
   const wchar_t wide_alphabet[] = {L'1', L'\n', L'中', L'€', 0xD83D, 0xDE00, 0xDC00, L'\uFF13'};
   const char gbk_alphabet[] = {'1', '\n', '\x80', '\x81', '\xA3', '\xB3', '\xFE', '\xFF', '\x40'};

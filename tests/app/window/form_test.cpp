@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <iterator>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace tavrel::app::window {
 namespace {
@@ -32,9 +34,43 @@ TEST(LayoutRule, FollowsTheClientArea) {
   }
 }
 
-TEST(Form, CopyOnlyWhenTheResultIsNotEmpty) {
-  EXPECT_EQ(text_to_copy(""), std::nullopt);
-  EXPECT_EQ(text_to_copy("1=1\r\n"), "1=1\r\n");
+TEST(Form, ClipboardTextTakesThePlatformsLineEnd) {
+  struct row {
+    const char* name;
+    std::string result;
+    std::string_view line_end;
+    std::optional<std::string> copied;
+  };
+  const row rows[] = {
+      {"empty_box_copies_nothing", "", kUnixLineEnd, std::nullopt},
+      {"windows_keeps_crlf", "1=1\r\n2=2\r\n", kWindowsLineEnd, "1=1\r\n2=2\r\n"},
+      {"unix_takes_lf", "1=1\r\n2=2\r\n", kUnixLineEnd, "1=1\n2=2\n"},
+      {"empty_line_between", "1=1\r\n\r\n=0\r\n", kUnixLineEnd, "1=1\n\n=0\n"},
+      // A lone CR or LF typed into the box is no line break of the box's own.
+      {"lone_cr_and_lf_stay", "a\rb\nc", kUnixLineEnd, "a\rb\nc"},
+      {"no_line_end", "1=1", kUnixLineEnd, "1=1"},
+      {"two_byte_characters",
+       "\xA3\xB1"
+       "=1\r\n",
+       kUnixLineEnd,
+       "\xA3\xB1"
+       "=1\n"},
+  };
+  for (const row& r : rows) EXPECT_EQ(clipboard_text(r.result, r.line_end), r.copied) << r.name;
+}
+
+TEST(Form, EveryControlHasASpokenName) {
+  EXPECT_STREQ(accessible_name(form::kInput.name), "输入文本");
+  EXPECT_STREQ(accessible_name(form::kResult.name), "计算结果");
+  // The caption without its colon, the same on every system.
+  EXPECT_STREQ(accessible_name(form::kDecimals.name), "保留小数");
+  EXPECT_STREQ(accessible_name(form::kLink.name), "关于");
+  EXPECT_STREQ(accessible_name(form::kCalculate.name), "计算");
+  EXPECT_STREQ(accessible_name(form::kCopy.name), "复制结果");
+  EXPECT_STREQ(accessible_name("no such control"), "");
+  for (const Control* control : form::kTabOrder) {
+    EXPECT_STRNE(accessible_name(control->name), "") << control->name;
+  }
 }
 
 TEST(Form, AboutTextIsFourLines) {

@@ -198,10 +198,12 @@ void check_focus(HWND window) {
   write_focus("minimise and restore");
 }
 
-bool g_contrast = false;
-bool contrast_query() {
-  return g_contrast;
-}
+// Answers high contrast as the test sets it: Wine's system cannot be switched to it.
+class ContrastSwitch : public tavrel::app::win32::SystemLook {
+ public:
+  bool high_contrast() const override { return on; }
+  bool on = false;
+};
 
 void write_colours(const char* state, HWND window) {
   for (auto [kind, message, control] :
@@ -229,12 +231,13 @@ void check_contrast(HWND window) {
   const COLORREF black_scheme[] = {RGB(0, 0, 0), RGB(255, 255, 255), RGB(0, 0, 0),
                                    RGB(255, 255, 0)};
   SetSysColors(4, elements, black_scheme);
-  tavrel::app::win32::set_high_contrast_for_test(&contrast_query);
+  static ContrastSwitch contrast;
+  g_window->set_system_look(contrast);
   write_colours("off", window);
-  g_contrast = true;
+  contrast.on = true;
   SendMessageW(window, WM_SETTINGCHANGE, SPI_SETHIGHCONTRAST, 0);
   write_colours("on", window);
-  g_contrast = false;
+  contrast.on = false;
   SetSysColors(4, elements, saved);
 }
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "app/window/display_check.h"
+#include "app/qt/display_check.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
-namespace tavrel::app::window {
+namespace tavrel::app::qt {
 namespace {
 
 bool is_set(const char* value) {
@@ -68,4 +68,4 @@ void report_display_cannot_open() {
   std::fprintf(stderr, "%s\n", no_display_message(reason).c_str());
 }
 
-}  // namespace tavrel::app::window
+}  // namespace tavrel::app::qt

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Build tool: writes the window icon as an SVG drawing of its pixels, one rectangle for each run
 // of equal pixels in a row, for installing as the scalable icon.
-// Usage: tavrel_make_scalable_icon <out.svg>
+// Usage: tavrel_write_svg_icon <out.svg>
 #include <cstdint>
 #include <cstdio>
 

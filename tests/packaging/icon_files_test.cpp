@@ -34,7 +34,7 @@ TEST(IconFiles, PngEnlargesTheWindowIconsPixels) {
   for (const int factor : {1, 3, 16}) {
     const std::string path = ::testing::TempDir() + "tavrel-icon.png";
     const std::string command =
-        std::string(TAVREL_MAKE_ICON) + " '" + path + "' " + std::to_string(factor);
+        std::string(TAVREL_WRITE_PNG_ICON) + " '" + path + "' " + std::to_string(factor);
     ASSERT_EQ(std::system(command.c_str()), 0);
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
@@ -60,7 +60,7 @@ TEST(IconFiles, PngEnlargesTheWindowIconsPixels) {
 
 TEST(IconFiles, ScalableIconPaintsTheWindowIconsPixels) {
   const std::string path = ::testing::TempDir() + "tavrel-scalable-icon.svg";
-  const std::string command = std::string(TAVREL_MAKE_SCALABLE_ICON) + " '" + path + "'";
+  const std::string command = std::string(TAVREL_WRITE_SVG_ICON) + " '" + path + "'";
   ASSERT_EQ(std::system(command.c_str()), 0);
   const std::string svg = read_file(path);
   std::remove(path.c_str());

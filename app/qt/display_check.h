@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace tavrel::app::window {
+namespace tavrel::app::qt {
 
 // Returns true when the window can be shown: qpa_platform (the value of QT_QPA_PLATFORM, or
 // null) names a platform that needs no display server, or the X display or the Wayland display
@@ -28,4 +28,4 @@ bool check_display_in_environment();
 // Says on standard error that the display the environment names could not be opened.
 void report_display_cannot_open();
 
-}  // namespace tavrel::app::window
+}  // namespace tavrel::app::qt

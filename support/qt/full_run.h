@@ -7,11 +7,11 @@
 
 #include "support/memory_boxes.h"
 
-namespace tavrel::app::qt::testing {
+namespace tavrel::support::qt {
 
 // Returns what run_calculation writes into the result box for these texts.
 inline QByteArray fullRunResult(std::string_view input, std::string_view decimals = "") {
   return QByteArray::fromStdString(support::full_run_result(input, decimals));
 }
 
-}  // namespace tavrel::app::qt::testing
+}  // namespace tavrel::support::qt

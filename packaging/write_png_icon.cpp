@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Build tool: writes the window icon as a PNG, each pixel enlarged to a square of a whole factor,
 // for installing.
-// Usage: tavrel_make_icon <out.png> <factor>
+// Usage: tavrel_write_png_icon <out.png> <factor>
 #include <png.h>
 
 #include <cstdint>
@@ -17,14 +17,12 @@ using tavrel::app::window::kPictureSide;
 
 // Returns the picture enlarged by the factor as rows of 8-bit RGBA, not premultiplied.
 std::vector<png_byte> enlarged_rgba(const tavrel::app::window::Picture& picture, int factor) {
-  const int side = kPictureSide * factor;
+  const std::vector<std::uint32_t> argb =
+      tavrel::app::window::enlarged(picture, kPictureSide * factor);
   std::vector<png_byte> rgba;
-  rgba.reserve(static_cast<std::size_t>(side) * side * 4);
-  for (int y = 0; y < side; ++y) {
-    for (int x = 0; x < side; ++x) {
-      const std::uint32_t argb = picture[y / factor * kPictureSide + x / factor];
-      for (const int shift : {16, 8, 0, 24}) rgba.push_back(static_cast<png_byte>(argb >> shift));
-    }
+  rgba.reserve(argb.size() * 4);
+  for (const std::uint32_t pixel : argb) {
+    for (const int shift : {16, 8, 0, 24}) rgba.push_back(static_cast<png_byte>(pixel >> shift));
   }
   return rgba;
 }
