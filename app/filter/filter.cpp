@@ -10,11 +10,11 @@
 namespace tavrel::app::filter {
 
 Filter::Filter(Encoding encoding, std::string_view decimals, core::CodePage& code_page, Sink sink,
-               std::size_t workers)
+               std::size_t workers, std::string_view line_end)
     : m_encoding(encoding),
       m_utf8(code_page),
       m_results(core::decimal_count(core::tidy_decimals(decimals)), m_utf8.table(), workers,
-                std::move(sink)) {}
+                std::move(sink), line_end) {}
 
 void Filter::feed(std::string_view bytes) {
   if (m_at_start && !bytes.empty()) {
@@ -34,8 +34,9 @@ void Filter::end_of_input() {
   if (m_utf16) {
     take_gbk(m_utf16->finish());
   } else {
-    take_gbk(m_encoding == Encoding::gbk ? m_gbk.finish() : m_utf8.finish());
+    take_gbk(m_encoding == Encoding::kGbk ? m_gbk.finish() : m_utf8.finish());
   }
+  m_lines.finish([this](std::string_view line) { m_results.add_line(line); });
   m_utf16.reset();
   m_at_start = m_line_open = true;
 }
@@ -74,7 +75,7 @@ void Filter::convert(std::string_view bytes) {
   // From here lines begin afresh: their bytes up to the last LF go to the workers whole.
   const std::size_t lf = bytes.rfind('\n');
   const std::size_t whole = lf == std::string_view::npos ? 0 : lf + 1;
-  if (whole > 0) m_results.add_lines(m_encoding, bytes.substr(0, whole));
+  if (whole > 0) m_results.add_raw_lines(m_encoding, bytes.substr(0, whole));
   if (whole < bytes.size()) {
     convert_here(bytes.substr(whole));
     m_line_open = true;
@@ -82,22 +83,22 @@ void Filter::convert(std::string_view bytes) {
 }
 
 void Filter::convert_here(std::string_view bytes) {
-  take_gbk(m_encoding == Encoding::gbk ? m_gbk.convert(bytes) : m_utf8.convert(bytes));
+  take_gbk(m_encoding == Encoding::kGbk ? m_gbk.convert(bytes) : m_utf8.convert(bytes));
 }
 
 void Filter::flush() {
-  m_results.finish();
+  m_results.hand_over_all();
 }
 
 bool Filter::input_not_utf8() {
   m_not_utf8 = m_results.take_malformed_utf8() || m_not_utf8;
-  return m_encoding == Encoding::utf8 && !m_marked && !m_utf8.opened_with_mark() &&
+  return m_encoding == Encoding::kUtf8 && !m_marked && !m_utf8.opened_with_mark() &&
          (m_not_utf8 || m_utf8.saw_malformed());
 }
 
 void Filter::finish() {
   m_lines.finish([this](std::string_view line) { m_results.add_line(line); });
-  m_results.finish();
+  m_results.hand_over_all();
 }
 
 void Filter::take_gbk(std::string_view gbk) {

@@ -21,20 +21,22 @@ namespace tavrel::app::filter {
 
 class Filter {
  public:
-  // Receives the result lines, their CR LF already written as LF, in blocks of whole lines.
+  // Receives the result lines, each ended by the filter's line end, in blocks of whole lines.
   using Sink = std::function<void(std::string_view)>;
 
   // Every input is read in the encoding given, unless it opens with the byte-order mark of
   // UTF-16 (FF FE little-endian, FE FF big-endian): the mark names the encoding of that input,
   // whatever the option. UTF-8 and UTF-16 input are converted through code_page, which must
-  // outlive the filter. The results are computed by `workers` threads (none: on the caller's).
+  // outlive the filter. The results are computed by `workers` threads (none: on the caller's);
+  // each ends with line_end (kLf or kCrLf).
   Filter(Encoding encoding, std::string_view decimals, core::CodePage& code_page, Sink sink,
-         std::size_t workers = default_worker_count());
+         std::size_t workers = default_worker_count(), std::string_view line_end = kLf);
 
   // Takes the next bytes of the current input.
   void feed(std::string_view bytes);
 
-  // Ends the current input (a sequence cut at its end becomes "?").
+  // Ends the current input: a sequence cut at its end becomes "?", and a last line without a
+  // line break ends there, as a separate document's does; the next input starts a new line.
   void end_of_input();
 
   // Hands the sink the result of every complete line taken so far; the line not yet ended waits.

@@ -26,10 +26,32 @@ bool names_option(std::string_view arg, std::string_view name) {
                          arg[name.size()] == '=');
 }
 
+std::string lower_case(std::string_view name) {
+  std::string lower(name);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
+// Returns the encoding of this name, in any case: GB2312 text is GBK text, and code page 936 is
+// GBK.
 std::optional<Encoding> encoding_named(std::string_view name) {
-  if (name == "utf-8" || name == "utf8" || name == "UTF-8") return Encoding::utf8;
-  if (name == "gbk" || name == "GBK") return Encoding::gbk;
+  const std::string lower = lower_case(name);
+  if (lower == "utf-8" || lower == "utf8") return Encoding::kUtf8;
+  if (lower == "gbk" || lower == "gb2312" || lower == "cp936" || lower == "936") {
+    return Encoding::kGbk;
+  }
   return std::nullopt;
+}
+
+// Returns why the encoding of this name is not read.
+std::string unknown_encoding(const std::string& name) {
+  if (lower_case(name) == "gb18030") {
+    return "GB18030 is not read: its four-byte sequences are not GBK; use --encoding gbk for "
+           "text of one- and two-byte characters, or give the file as UTF-8";
+  }
+  return "unknown encoding '" + name + "' (use utf-8 or gbk)";
 }
 
 }  // namespace
@@ -57,7 +79,7 @@ ParseResult parse_options(int argc, const char* const* argv) {
         if (auto encoding = encoding_named(*value)) {
           options.encoding = *encoding;
         } else {
-          result.error = "unknown encoding '" + *value + "' (use utf-8 or gbk)";
+          result.error = unknown_encoding(*value);
         }
       }
     } else {
@@ -72,15 +94,17 @@ const char* usage_text() {
   return "Usage: tavrel-cli [--decimals TEXT] [--encoding utf-8|gbk] [FILE ...]\n"
          "Reads free-text lines from the FILEs in order (standard input when there is none, or\n"
          "for \"-\"), keeps the arithmetic of every line and writes \"expression=value\" lines.\n"
-         "A FILE that cannot be read is reported and the next one is read. Whenever no more\n"
-         "input is ready, the lines read so far are answered: at a terminal, line by line.\n"
-         "Memory stays small, except that one line is held whole: a line of N bytes needs\n"
-         "about 2N, and up to 6N when the whole line is arithmetic.\n"
+         "Each FILE is a document of its own: its last line ends where the FILE ends, even\n"
+         "without a line break. A FILE that cannot be read is reported and the next one is\n"
+         "read. Whenever no more input is ready, the lines read so far are answered: at a\n"
+         "terminal, line by line. Memory stays small, except that one line is held whole: a\n"
+         "line of N bytes needs about 2N, and up to 6N when the whole line is arithmetic.\n"
          "\n"
          "  --decimals TEXT     round every value to TEXT places and pad it with zeros, as the\n"
          "                      window's decimal places box does (\"\" or \"0\": no rounding)\n"
          "  --encoding utf-8    the input is UTF-8 (the default)\n"
-         "  --encoding gbk      the input is GBK, taken byte for byte\n"
+         "  --encoding gbk      the input is GBK, taken byte for byte (also gb2312, cp936,\n"
+         "                      936; names in any case)\n"
          "                      (an input that opens with a UTF-16 byte-order mark is UTF-16)\n"
          "  --help              show this text\n"
          "  --version           show the version\n"
