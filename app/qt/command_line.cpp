@@ -1,19 +1,80 @@
 // SPDX-License-Identifier: MIT
 #include "app/qt/command_line.h"
 
+#include <string>
 #include <string_view>
 
 #include "app/core/version.h"
 
 namespace tavrel::app::qt {
 
-InfoRequest info_request(int argc, const char* const* argv) {
+namespace {
+
+// The toolkit's own options (Qt's, and those of its X11 platform) that take a value, as a
+// separate argument or after "=".
+constexpr std::string_view kToolkitOptionsWithValue[] = {
+    "-platform",        "-platformpluginpath", "-platformtheme", "-plugin",
+    "-qwindowgeometry", "-qwindowicon",        "-qwindowtitle",  "-session",
+    "-style",           "-stylesheet",         "-display",       "-name",
+    "-title",           "-geometry",           "-visual",        "-qmljsdebugger"};
+// The toolkit's options that take none.
+constexpr std::string_view kToolkitFlags[] = {"-reverse", "-widgetcount", "-nograb", "-dograb",
+                                              "-sync",    "-ncols",       "-cmap"};
+
+bool is_toolkit_option_with_value(std::string_view argument) {
+  for (const std::string_view option : kToolkitOptionsWithValue) {
+    if (argument == option) return true;
+  }
+  return false;
+}
+
+bool is_toolkit_option(std::string_view argument) {
+  for (const std::string_view option : kToolkitOptionsWithValue) {
+    if (argument.starts_with(option) && argument.size() > option.size() &&
+        argument[option.size()] == '=') {
+      return true;
+    }
+  }
+  for (const std::string_view flag : kToolkitFlags) {
+    if (argument == flag) return true;
+  }
+  return false;
+}
+
+// Returns the index of the first argument that asks tavrel for anything, or argc.
+int first_request(int argc, const char* const* argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
-    if (argument == "--help") return InfoRequest::kHelp;
-    if (argument == "--version") return InfoRequest::kVersion;
+    if (is_toolkit_option_with_value(argument)) {
+      ++i;  // its value
+    } else if (!is_toolkit_option(argument)) {
+      return i;
+    }
   }
-  return InfoRequest::kNone;
+  return argc;
+}
+
+}  // namespace
+
+InfoRequest info_request(int argc, const char* const* argv) {
+  const int at = first_request(argc, argv);
+  if (at >= argc) return InfoRequest::kNone;
+  const std::string_view argument = argv[at];
+  if (argument == "--help" || argument == "-h") return InfoRequest::kHelp;
+  if (argument == "--version") return InfoRequest::kVersion;
+  return InfoRequest::kUnknownArgument;
+}
+
+const char* unknown_argument(int argc, const char* const* argv) {
+  return info_request(argc, argv) == InfoRequest::kUnknownArgument ? argv[first_request(argc, argv)]
+                                                                   : nullptr;
+}
+
+std::string unknown_argument_message(const char* argument) {
+  const std::string name = argument;
+  if (name.starts_with("-")) return "tavrel: " + name + ": unknown option (see tavrel --help)";
+  return "tavrel: " + name + ": the window opens no files; to calculate a file, use tavrel-cli " +
+         name;
 }
 
 const char* info_text(InfoRequest request) {
@@ -23,7 +84,7 @@ const char* info_text(InfoRequest request) {
              "Opens the calculator's window: type or paste text into its input box, one formula\n"
              "per line, and the result box shows each line's arithmetic with its value.\n"
              "\n"
-             "  --help      show this text\n"
+             "  -h, --help  show this text\n"
              "  --version   show the version\n"
              "\n"
              "Other options go to the Qt toolkit, such as -platform NAME or -style NAME.\n"
@@ -31,6 +92,7 @@ const char* info_text(InfoRequest request) {
     case InfoRequest::kVersion:
       return core::kVersionLine.data();
     case InfoRequest::kNone:
+    case InfoRequest::kUnknownArgument:
       break;
   }
   return "";

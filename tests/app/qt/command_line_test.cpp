@@ -26,19 +26,25 @@ struct RequestRow {
   InfoRequest request;
 };
 
-TEST(InfoRequest, FindsTheFirstHelpOrVersion) {
+TEST(InfoRequest, FindsTheFirstRequest) {
   const RequestRow rows[] = {
       {"none", {}, InfoRequest::kNone},
       {"help", {"--help"}, InfoRequest::kHelp},
+      {"short_help", {"-h"}, InfoRequest::kHelp},
       {"version", {"--version"}, InfoRequest::kVersion},
       {"after_toolkit_options", {"-platform", "offscreen", "--version"}, InfoRequest::kVersion},
       {"first_wins", {"--version", "--help"}, InfoRequest::kVersion},
       {"toolkit_options_only", {"-style", "fusion", "-reverse"}, InfoRequest::kNone},
-      // Only the exact words: a prefix, a value or a single dash is the toolkit's business.
-      {"no_abbreviation", {"--he", "--vers"}, InfoRequest::kNone},
-      {"no_value", {"--help=all", "--version=1"}, InfoRequest::kNone},
-      {"single_dash", {"-help", "-version", "-h", "-v"}, InfoRequest::kNone},
-      {"empty_argument", {""}, InfoRequest::kNone},
+      {"toolkit_value_after_equals", {"-style=fusion", "-platform", "xcb"}, InfoRequest::kNone},
+      // A toolkit option's value is never taken for a file or a request.
+      {"value_that_looks_like_help", {"-qwindowtitle", "--help"}, InfoRequest::kNone},
+      // Only the exact words: anything else is neither ours nor the toolkit's.
+      {"no_abbreviation", {"--he"}, InfoRequest::kUnknownArgument},
+      {"no_value", {"--help=all"}, InfoRequest::kUnknownArgument},
+      {"single_dash_word", {"-help"}, InfoRequest::kUnknownArgument},
+      {"a_file", {"notes.txt"}, InfoRequest::kUnknownArgument},
+      {"file_before_help", {"notes.txt", "--help"}, InfoRequest::kUnknownArgument},
+      {"empty_argument", {""}, InfoRequest::kUnknownArgument},
   };
   for (const RequestRow& row : rows) {
     std::vector<const char*> argv{"tavrel"};
@@ -47,6 +53,15 @@ TEST(InfoRequest, FindsTheFirstHelpOrVersion) {
     EXPECT_EQ(info_request(static_cast<int>(argv.size() - 1), argv.data()), row.request)
         << row.name;
   }
+}
+
+TEST(InfoRequest, NamesTheUnknownArgumentAndPointsFilesToTheFilter) {
+  const char* argv[] = {"tavrel", "-style", "fusion", "notes.txt", nullptr};
+  EXPECT_STREQ(unknown_argument(4, argv), "notes.txt");
+  EXPECT_EQ(unknown_argument_message("notes.txt"),
+            "tavrel: notes.txt: the window opens no files; to calculate a file, use tavrel-cli "
+            "notes.txt");
+  EXPECT_EQ(unknown_argument_message("-x"), "tavrel: -x: unknown option (see tavrel --help)");
 }
 
 TEST(InfoRequest, AFailedWriteIsNoSuccess) {
@@ -151,7 +166,20 @@ TEST(TavrelProgram, AnswersBeforeTheToolkitStarts) {
   EXPECT_EQ(run.err, "");
 }
 
-TEST(TavrelProgram, OtherArgumentsStillNeedADisplay) {
+TEST(TavrelProgram, RefusesAFileWithoutOpeningTheWindow) {
+  // Even where a window could open, a file name is refused before the toolkit starts.
+  for (const char* display : {"DISPLAY=", "DISPLAY=:99"}) {
+    const ProgramRun run = run_tavrel({"notes.txt"}, {display});
+    EXPECT_EQ(run.status, 2) << display;
+    EXPECT_EQ(run.out, "") << display;
+    EXPECT_EQ(run.err, unknown_argument_message("notes.txt") + "\n") << display;
+  }
+  const ProgramRun short_help = run_tavrel({"-h"}, {});
+  EXPECT_EQ(short_help.status, 0);
+  EXPECT_EQ(short_help.out, info_text(InfoRequest::kHelp));
+}
+
+TEST(TavrelProgram, ToolkitOptionsStillNeedADisplay) {
   const ProgramRun run = run_tavrel({"-style", "fusion"}, {});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
