@@ -7,21 +7,18 @@
 # python3 with pyatspi (xvfb, xauth, xdotool, dbus, at-spi2-core, python3-pyatspi); exits 77
 # (skipped) without them.
 set -euo pipefail
+# shellcheck source=support/x_server.sh
+. "$(dirname "$(readlink -f "$0")")/../../../support/x_server.sh"
 
 bus_launcher=/usr/libexec/at-spi-bus-launcher
 python=/usr/bin/python3
 if [ "${1:-}" != --inside ]; then
-  for tool in xvfb-run xauth xdotool dbus-run-session dbus-send "$bus_launcher" "$python"; do
-    if ! command -v "$tool" >/dev/null; then
-      echo "skipped: $tool is not installed"
-      exit 77
-    fi
-  done
+  require_tools xvfb-run xauth xdotool dbus-run-session dbus-send "$bus_launcher" "$python"
   if ! "$python" -c 'import pyatspi' 2>/dev/null; then
     echo "skipped: pyatspi is not installed for $python"
     exit 77
   fi
-  exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" dbus-run-session -- "$0" --inside "$@"
+  exec xvfb-run -a -s "$XVFB_SERVER_ARGS" dbus-run-session -- "$0" --inside "$@"
 fi
 shift
 tavrel=$1 places=$2 client=$3

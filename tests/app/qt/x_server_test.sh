@@ -5,15 +5,12 @@
 # Usage: x_server_test.sh <tavrel> <tavrel_grab_window> <tavrel_form_places> <screenshot.png>
 # Needs xvfb-run and xauth (xvfb, xauth), xdotool and xclip; exits 77 (skipped) without them.
 set -euo pipefail
+# shellcheck source=support/x_server.sh
+. "$(dirname "$(readlink -f "$0")")/../../../support/x_server.sh"
 
 if [ "${1:-}" != --inside ]; then
-  for tool in xvfb-run xauth xdotool xclip; do
-    if ! command -v "$tool" >/dev/null; then
-      echo "skipped: $tool is not installed"
-      exit 77
-    fi
-  done
-  exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$0" --inside "$@"
+  require_tools xvfb-run xauth xdotool xclip
+  exec xvfb-run -a -s "$XVFB_SERVER_ARGS" "$0" --inside "$@"
 fi
 shift
 tavrel=$1 grab=$2 places=$3 screenshot=$4

@@ -11,17 +11,14 @@
 set -euo pipefail
 here=$(dirname "$(readlink -f "$0")")
 root=$(readlink -f "$here/../../../..")
+# shellcheck source=support/x_server.sh
+. "$root/support/x_server.sh"
 
 if [ "${1:-}" != --inside ]; then
-  for tool in xvfb-run xauth xdotool xclip; do
-    if ! command -v "$tool" >/dev/null; then
-      echo "skipped: $tool is not installed"
-      exit 77
-    fi
-  done
+  require_tools xvfb-run xauth xdotool xclip
   "$root/scripts/wine-prefix" "$1"
   status=0
-  timeout -k 10 420 xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$0" --inside "$@" ||
+  timeout -k 10 420 xvfb-run -a -s "$XVFB_SERVER_ARGS" "$0" --inside "$@" ||
     status=$?
   "$root/scripts/wine-prefix" --stop "$1"
   exit "$status"
