@@ -14,23 +14,27 @@ SAN_ENV := ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1 \
            UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
            LSAN_OPTIONS=suppressions=$(CURDIR)/fuzz/lsan.supp:print_suppressions=0
 
-PACKAGES := cmake ninja-build g++ make pkg-config \
-            libgtest-dev libgmock-dev libbenchmark-dev \
-            qt6-base-dev qt6-qpa-plugins fonts-wqy-microhei \
-            nodejs bc clang libclang-rt-14-dev \
-            xvfb xauth xdotool xclip \
-            g++-mingw-w64-x86-64-posix wine64 googletest zip unzip wixl msitools zlib1g-dev \
-            dpkg-dev lintian desktop-file-utils appstream \
-            dbus at-spi2-core python3-pyatspi qt6-translations-l10n libx11-dev libpng-dev x11-utils
+# What the window needs to build and run: all that `make run` installs.
+RUN_PACKAGES := cmake ninja-build g++ make pkg-config \
+                qt6-base-dev qt6-qpa-plugins qt6-translations-l10n fonts-wqy-microhei libpng-dev
+# What the tests, benchmarks, fuzz targets, the Windows build and the packages add for `make test`.
+TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev \
+                 nodejs bc clang libclang-rt-14-dev \
+                 xvfb xauth xdotool xclip x11-utils libx11-dev \
+                 g++-mingw-w64-x86-64-posix wine64 googletest zip unzip wixl msitools zlib1g-dev \
+                 dpkg-dev lintian desktop-file-utils appstream \
+                 dbus at-spi2-core python3-pyatspi
+PACKAGES := $(RUN_PACKAGES) $(TEST_PACKAGES)
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: deps configure build test unit-test san-configure san-build sanitize-test fuzz-smoke fuzz run bench clean \
-        pkg-configure package package-check
+.PHONY: deps run-deps configure build test unit-test san-configure san-build sanitize-test \
+        fuzz-smoke fuzz run bench clean pkg-configure package package-check
 
-deps:
+# Installs those of the packages $(1) that are missing.
+define install_missing
 	@missing=""; \
-	for p in $(PACKAGES); do \
+	for p in $(1); do \
 	  dpkg-query -W -f='$${Status}\n' "$$p" 2>/dev/null | grep -q 'install ok installed' \
 	    || missing="$$missing $$p"; \
 	done; \
@@ -39,10 +43,20 @@ deps:
 	  $(SUDO) apt-get update && \
 	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y $$missing; \
 	fi
+endef
 
+deps:
+	$(call install_missing,$(PACKAGES))
+
+run-deps:
+	$(call install_missing,$(RUN_PACKAGES))
+
+# The tree with its tests and benchmarks; one that `make run` configured without them is
+# configured again.
 configure: deps
-	@[ -f $(BUILD)/build.ninja ] || \
-	  cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	@[ -f $(BUILD)/build.ninja ] && grep -qx 'TAVREL_WITH_TESTS:BOOL=ON' $(BUILD)/CMakeCache.txt || \
+	  cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVREL_WITH_TESTS=ON \
+	    -DTAVREL_WITH_BENCH=ON
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -145,7 +159,12 @@ window-startup-bench: configure
 	    $(BUILD)/tests/app/qt/tavrel_startup_time $(STARTUP_RUNS) $(BUILD)/app/qt/tavrel | tail -n 1; \
 	done
 
-run: build
+# Only the window: without the tests and benchmarks, which need what make test installs.
+run: run-deps
+	@[ -f $(BUILD)/build.ninja ] || \
+	  cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVREL_WITH_TESTS=OFF \
+	    -DTAVREL_WITH_BENCH=OFF
+	cmake --build $(BUILD) -j $(JOBS) --target tavrel
 	@scripts/run-window $(BUILD)
 
 bench: build
