@@ -32,6 +32,7 @@
 
 #include <oleacc.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -39,11 +40,13 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <vector>
 
 #include "app/core/fatal_error.h"
 #include "app/win32/controls.h"
 #include "app/win32/main_window.h"
 #include "app/win32/program.h"
+#include "app/win32/utf8.h"
 #include "app/window/form.h"
 #include "support/fatal_action.h"
 
@@ -267,6 +270,34 @@ void write_accessibility() {
   if (accessible != nullptr) accessible->Release();
 }
 
+// Writes, for each control that shows a caption in the controls' font, the face the system chose
+// for it and how many of the caption's characters that face has no glyph for (drawn as boxes).
+void write_caption_faces() {
+  for (const NamedControl& named : kAll) {
+    const std::wstring caption = tavrel::app::win32::from_utf8(named.control->text);
+    HWND handle = g_window->handle_of(*named.control);
+    const auto font = reinterpret_cast<HFONT>(SendMessageW(handle, WM_GETFONT, 0, 0));
+    if (caption.empty() || font == nullptr) continue;
+    HDC dc = GetDC(handle);
+    const HGDIOBJ old = SelectObject(dc, font);
+    wchar_t face[LF_FACESIZE] = {};
+    GetTextFaceW(dc, LF_FACESIZE, face);
+    std::vector<WORD> glyphs(caption.size());
+    const DWORD found = GetGlyphIndicesW(dc, caption.c_str(), static_cast<int>(caption.size()),
+                                         glyphs.data(), GGI_MARK_NONEXISTING_GLYPHS);
+    const auto missing =
+        found == GDI_ERROR
+            ? caption.size()
+            : static_cast<std::size_t>(std::count(glyphs.begin(), glyphs.end(), WORD{0xFFFF}));
+    SelectObject(dc, old);
+    ReleaseDC(handle, dc);
+    char line[256];
+    std::snprintf(line, sizeof line, "caption %s face %s missing %zu\n", named.name,
+                  tavrel::app::win32::to_utf8(face).c_str(), missing);
+    write_out(line);
+  }
+}
+
 void CALLBACK take_action(HWND window, UINT, UINT_PTR timer, DWORD) {
   KillTimer(window, timer);
   std::string_view action = g_action;
@@ -298,6 +329,9 @@ void CALLBACK take_action(HWND window, UINT, UINT_PTR timer, DWORD) {
     PostMessageW(window, WM_CLOSE, 0, 0);
   } else if (action == "accessibility") {
     write_accessibility();
+    PostMessageW(window, WM_CLOSE, 0, 0);
+  } else if (action == "captions") {
+    write_caption_faces();
     PostMessageW(window, WM_CLOSE, 0, 0);
   } else if (action == "places") {
     write_places(window);

@@ -271,6 +271,20 @@ case $annotating in
   *) fail "annotating answered $annotating" ;;
 esac
 
+# Without 微软雅黑 (a fresh prefix, or any Windows that lacks it) the form's font still finds a
+# Chinese face: every caption's characters have glyphs, none is drawn as an empty box. The face
+# mapping this prefix was made with is taken away for the check and given back after it.
+replacements='HKCU\Software\Wine\Fonts\Replacements'
+LC_ALL=C.UTF-8 wine 60 reg delete "$replacements" /v 微软雅黑 /f >/dev/null 2>&1 ||
+  fail "could not remove the face mapping"
+run_driver captions
+LC_ALL=C.UTF-8 wine 60 reg add "$replacements" /v 微软雅黑 /t REG_SZ /d 'WenQuanYi Micro Hei' /f \
+  >/dev/null 2>&1 || fail "could not restore the face mapping"
+grep -q '^caption heading ' "$work/driver.txt" || fail "no captions: $(cat "$work/driver.txt")"
+if grep '^caption ' "$work/driver.txt" | grep -qv ' missing 0$'; then
+  fail "without 微软雅黑 captions show as boxes: $(cat "$work/driver.txt")"
+fi
+
 # Crisp at any scaling: at 144 and 192 dpi every control lies at the form's place and size scaled
 # by dpi / 96, and so do the font heights; the two boxes that the layout rule sizes are checked for
 # their place only. The places at 96 dpi are the form's own.
