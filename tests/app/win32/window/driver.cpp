@@ -271,7 +271,8 @@ void write_accessibility() {
 }
 
 // Writes, for each control that shows a caption in the controls' font, the face the system chose
-// for it and how many of the caption's characters that face has no glyph for (drawn as boxes).
+// for it, how many of the caption's characters that face has no glyph for (drawn as boxes), and
+// whether the caption fits the control's width.
 void write_caption_faces() {
   for (const NamedControl& named : kAll) {
     const std::wstring caption = tavrel::app::win32::from_utf8(named.control->text);
@@ -289,11 +290,16 @@ void write_caption_faces() {
         found == GDI_ERROR
             ? caption.size()
             : static_cast<std::size_t>(std::count(glyphs.begin(), glyphs.end(), WORD{0xFFFF}));
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &extent);
+    RECT client;
+    GetClientRect(handle, &client);
     SelectObject(dc, old);
     ReleaseDC(handle, dc);
     char line[256];
-    std::snprintf(line, sizeof line, "caption %s face %s missing %zu\n", named.name,
-                  tavrel::app::win32::to_utf8(face).c_str(), missing);
+    std::snprintf(line, sizeof line, "caption %s face %s missing %zu width %ld of %ld\n",
+                  named.name, tavrel::app::win32::to_utf8(face).c_str(), missing, extent.cx,
+                  client.right);
     write_out(line);
   }
 }

@@ -281,9 +281,17 @@ run_driver captions
 LC_ALL=C.UTF-8 wine 60 reg add "$replacements" /v 微软雅黑 /t REG_SZ /d 'WenQuanYi Micro Hei' /f \
   >/dev/null 2>&1 || fail "could not restore the face mapping"
 grep -q '^caption heading ' "$work/driver.txt" || fail "no captions: $(cat "$work/driver.txt")"
-if grep '^caption ' "$work/driver.txt" | grep -qv ' missing 0$'; then
+if grep '^caption ' "$work/driver.txt" | grep -qv ' missing 0 '; then
   fail "without 微软雅黑 captions show as boxes: $(cat "$work/driver.txt")"
 fi
+# Every caption fits its control, none is cut: at 96 dpi here, at 144 dpi below.
+captions_fit() {
+  run_driver captions
+  grep -q '^caption caption ' "$work/driver.txt" || fail "no captions: $(cat "$work/driver.txt")"
+  awk '/^caption / && $(NF - 2) > $NF { bad = 1 } END { exit bad }' "$work/driver.txt" ||
+    fail "at $1 dpi a caption is wider than its control: $(cat "$work/driver.txt")"
+}
+captions_fit 96
 
 # Crisp at any scaling: at 144 and 192 dpi every control lies at the form's place and size scaled
 # by dpi / 96, and so do the font heights; the two boxes that the layout rule sizes are checked for
@@ -317,6 +325,7 @@ done
 
 # At 144 dpi the real window takes clicks and typing at the scaled places.
 set_dpi 144
+captions_fit 144
 read_places
 wine 60 "$tavrel" >"$work/out" 2>&1 &
 pid=$!
