@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "eval/non_finite.h"
+#include "eval/number_chars.h"
 #include "eval/powers_of_ten.h"
 
 namespace tavrel::eval {
@@ -81,8 +82,7 @@ double octal_value(std::string_view digits) {
   if (count > 0) out.push_back(hex[bits]);
   std::string text(out.rbegin(), out.rend());
   double v = 0;
-  auto [ptr, ec] =
-      std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::hex);
+  auto [ptr, ec] = read_hex_digits(text.data(), text.data() + text.size(), v);
   if (ec == std::errc::result_out_of_range) return std::numeric_limits<double>::infinity();
   return v;
 }
@@ -123,7 +123,7 @@ double decimal_value(std::string_view numeral) {
   if (const std::optional<double> value = short_decimal_value(numeral)) return *value;
   double v = 0;
   auto [ptr, ec] =
-      std::from_chars(numeral.data(), numeral.data() + numeral.size(), v, std::chars_format::fixed);
+      read_decimal(numeral.data(), numeral.data() + numeral.size(), v, std::chars_format::fixed);
   if (ec == std::errc::result_out_of_range) {
     std::string_view whole = numeral.substr(0, numeral.find('.'));
     bool large = whole.find_first_not_of('0') != std::string_view::npos;
@@ -313,7 +313,7 @@ Evaluation evaluate_expression(std::string_view expression) {
 text::Text value_text(double value) {
   if (!std::isfinite(value)) return text::Text(non_finite_text(std::isnan(value), value < 0));
   char buffer[32];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  auto [end, ec] = write_shortest(buffer, buffer + sizeof buffer, value);
   return text::Text(buffer, end);
 }
 

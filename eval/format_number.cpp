@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -13,6 +12,7 @@
 #include <string_view>
 
 #include "eval/non_finite.h"
+#include "eval/number_chars.h"
 #include "eval/powers_of_ten.h"
 
 namespace tavrel::eval {
@@ -116,7 +116,7 @@ Decimal whole_number_decimal(std::uint64_t v) {
 std::optional<Decimal> scaled_decimal(double m) {
   if (!(m >= 1e-9 && m < 1e13)) return std::nullopt;
   // The decimal exponent of m, from its binary one: exact or one too small.
-  const int binary = static_cast<int>(std::bit_cast<std::uint64_t>(m) >> 52) - 1023;
+  const int binary = static_cast<int>(bit_cast<std::uint64_t>(m) >> 52) - 1023;
   int exponent = binary * 78913 >> 18;  // floor(binary × log10(2)), for |binary| < 1000
   if (exponent + 1 < kSignificantDigits && m >= power_of_ten(exponent + 1)) ++exponent;
   const int p = kSignificantDigits - 1 - exponent;
@@ -146,7 +146,7 @@ std::optional<Decimal> rounded_shortest_decimal(double m) {
   // d[.ddd]e±dd, at most 17 digits.
   std::array<char, 32> text{};
   const char* end =
-      std::to_chars(text.data(), text.data() + text.size(), m, std::chars_format::scientific).ptr;
+      write_shortest_scientific(text.data(), text.data() + text.size(), m).ptr;
   std::array<char, 17> digits{};
   std::size_t count = 0;
   const char* p = text.data();
@@ -159,7 +159,7 @@ std::optional<Decimal> rounded_shortest_decimal(double m) {
     std::fill(std::copy_n(digits.begin(), count, d.digits.begin()), d.digits.end(), '0');
     return d;
   }
-  const bool power_of_two = (std::bit_cast<std::uint64_t>(m) & ((std::uint64_t{1} << 52) - 1)) == 0;
+  const bool power_of_two = (bit_cast<std::uint64_t>(m) & ((std::uint64_t{1} << 52) - 1)) == 0;
   const char next = digits[kSignificantDigits];
   if (power_of_two || (count == kSignificantDigits + 1 && next == '5')) return std::nullopt;
   std::copy_n(digits.begin(), kSignificantDigits, d.digits.begin());
@@ -181,9 +181,8 @@ std::optional<Decimal> rounded_shortest_decimal(double m) {
 Decimal exactly_rounded_decimal(double m) {
   // d.dddddddddddde-ddd
   std::array<char, 32> text{};
-  const char* end = std::to_chars(text.data(), text.data() + text.size(), m,
-                                  std::chars_format::scientific, kSignificantDigits - 1)
-                        .ptr;
+  const char* end =
+      write_scientific(text.data(), text.data() + text.size(), m, kSignificantDigits - 1).ptr;
   Decimal d;
   d.digits[0] = text[0];
   std::copy(text.data() + 2, text.data() + 1 + kSignificantDigits, d.digits.data() + 1);

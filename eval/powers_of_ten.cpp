@@ -3,6 +3,8 @@
 
 #include <charconv>
 
+#include "eval/number_chars.h"
+
 namespace tavrel::eval::detail {
 
 // std::pow is off by one unit in the last place for some k (10^23 among them), so the table is
@@ -13,7 +15,7 @@ double far_power_of_ten(int k) {
     for (std::size_t i = 0; i < powers.size(); ++i) {
       std::array<char, 8> text{'1', 'e'};
       char* end = std::to_chars(text.data() + 2, text.data() + text.size(), i).ptr;
-      std::from_chars(text.data(), end, powers[i]);
+      read_decimal(text.data(), end, powers[i]);
     }
     return powers;
   }();

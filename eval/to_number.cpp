@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "eval/non_finite.h"
+#include "eval/number_chars.h"
 #include "text/half_width.h"
 #include "text/text.h"
 
@@ -74,7 +75,7 @@ double scaled_value(std::string_view digits, std::int64_t exponent) {
   out = std::to_chars(out, buffer.data() + buffer.size(), exponent).ptr;
 
   double value = 0.0;
-  const std::from_chars_result read = std::from_chars(buffer.data(), out, value);
+  const std::from_chars_result read = read_decimal(buffer.data(), out, value);
   if (read.ec == std::errc::result_out_of_range) return leading > 0 ? kInf : 0.0;
   return value;
 }

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "eval/number_chars.h"
 #include "eval/to_number.h"
 
 namespace tavrel::eval {
@@ -216,7 +216,7 @@ double rounded_to_13_digits(double x) {
 
 double random_finite_double(std::mt19937_64& random) {
   for (;;) {
-    const double x = std::bit_cast<double>(random());
+    const double x = tavrel::eval::bit_cast<double>(random());
     if (std::isfinite(x)) return x;
   }
 }

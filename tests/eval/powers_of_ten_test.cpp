@@ -3,10 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <string>
+
+#include "eval/number_chars.h"
 
 namespace tavrel::eval {
 namespace {
@@ -17,8 +18,9 @@ TEST(PowerOfTen, IsTheNearestDoubleOverTheWholeRange) {
   for (int k = -kLargestExactPower; k <= 308; ++k) {
     const std::string text = "1e" + std::to_string(k);
     double nearest = 0;
-    std::from_chars(text.data(), text.data() + text.size(), nearest);
-    ASSERT_EQ(std::bit_cast<std::uint64_t>(power_of_ten(k)), std::bit_cast<std::uint64_t>(nearest))
+    tavrel::eval::read_decimal(text.data(), text.data() + text.size(), nearest);
+    ASSERT_EQ(tavrel::eval::bit_cast<std::uint64_t>(power_of_ten(k)),
+              tavrel::eval::bit_cast<std::uint64_t>(nearest))
         << text;
   }
 }

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -13,6 +12,7 @@
 #include <string>
 
 #include "eval/expression.h"
+#include "eval/number_chars.h"
 #include "eval/to_number.h"
 
 namespace tavrel::eval {
@@ -24,7 +24,7 @@ constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 // Bit for bit, so that -0 differs from 0; any NaN equals any NaN.
 bool same_value(double a, double b) {
   if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
-  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+  return tavrel::eval::bit_cast<std::uint64_t>(a) == tavrel::eval::bit_cast<std::uint64_t>(b);
 }
 
 struct value_row {
@@ -234,10 +234,11 @@ TEST(EvaluateExpression, ReadsShortAndLongNumeralsAlike) {
         numeral += static_cast<char>('0' + (i == 0 ? 1 + random() % 9 : random() % 10));
     }
     double expected = 0;
-    std::from_chars(numeral.data(), numeral.data() + numeral.size(), expected);
+    tavrel::eval::read_decimal(numeral.data(), numeral.data() + numeral.size(), expected);
     const Evaluation e = evaluate_expression(numeral);
     ASSERT_TRUE(e.ok) << numeral;
-    ASSERT_EQ(std::bit_cast<std::uint64_t>(e.value), std::bit_cast<std::uint64_t>(expected))
+    ASSERT_EQ(tavrel::eval::bit_cast<std::uint64_t>(e.value),
+              tavrel::eval::bit_cast<std::uint64_t>(expected))
         << numeral;
   }
 }
@@ -410,11 +411,11 @@ TEST(ValueText, WritesTheShortestText) {
 TEST(ValueText, ReadsBackToTheSameDouble) {
   std::mt19937_64 random(20240505);
   for (int i = 0; i < 200000; ++i) {
-    double x = std::bit_cast<double>(random());
+    double x = tavrel::eval::bit_cast<double>(random());
     if (!std::isfinite(x)) continue;
     const std::string t = value_text(x);
     double back = 0;
-    auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), back);
+    auto [ptr, ec] = tavrel::eval::read_decimal(t.data(), t.data() + t.size(), back);
     ASSERT_TRUE(ec == std::errc() && ptr == t.data() + t.size()) << t;
     ASSERT_TRUE(same_value(back, x)) << t;
     ASSERT_TRUE(same_value(to_number(t), x)) << "to_number(\"" << t << "\")";

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -14,6 +15,17 @@
 
 namespace tavrel::app::filter {
 namespace {
+
+// Returns the counts of worker threads to try: none but 0 where the build has no threads (the
+// web page's), whose pool computes on the caller's thread.
+std::vector<std::size_t> worker_counts(std::initializer_list<std::size_t> counts) {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  (void)counts;
+  return {0};
+#else
+  return counts;
+#endif
+}
 
 // A code page that gives every character a two-byte GBK form of its own.
 class TwoByteCodePage : public core::CodePage {
@@ -87,7 +99,7 @@ TEST(ResultPool, HandsOverEveryResultInTheOrderOfTheInput) {
   GbkTable table(code_page);
   const std::vector<Piece> pieces = mixed_pieces(3000);
   // One byte a batch fills the pool at every step; the default size sends few, large batches.
-  for (const std::size_t workers : {0, 1, 3}) {
+  for (const std::size_t workers : worker_counts({0, 1, 3})) {
     for (const std::size_t batch_bytes :
          {std::size_t{1}, std::size_t{300}, ResultPool::kBatchBytes}) {
       // The Windows line end on the workers and on the caller's thread.
@@ -119,7 +131,7 @@ TEST(ResultPool, HandsOverEveryResultInTheOrderOfTheInput) {
 TEST(ResultPool, ASinkThatFailsStopsTheRunAndThePoolStillEnds) {
   TwoByteCodePage code_page;
   GbkTable table(code_page);
-  for (const std::size_t workers : {0, 2}) {
+  for (const std::size_t workers : worker_counts({0, 2})) {
     int blocks = 0;
     ResultPool pool(
         std::nullopt, table, workers,

@@ -1,0 +1,120 @@
+// SPDX-License-Identifier: MIT
+// Builds the web page from the core programs and the editor glue:
+//   node build.mjs CORE_DIR OUT_DIR VERSION
+// CORE_DIR holds tavrel-core-single.js, tavrel-core.js and tavrel-core.wasm. Writes
+// OUT_DIR/tavrel.html, one file that works opened from disk, and OUT_DIR/web/, the page to serve,
+// with its manifest, the window's icon at 192 and 512 pixels, and the service worker that keeps
+// the page for offline use.
+import { build } from "esbuild";
+import { copyFileSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { createRequire } from "node:module";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { deflateSync } from "node:zlib";
+
+const here = dirname(fileURLToPath(import.meta.url));
+const [coreDir, outDir, version] = process.argv.slice(2);
+if (!version) {
+  console.error("usage: node build.mjs CORE_DIR OUT_DIR VERSION");
+  process.exit(2);
+}
+
+// Returns the CRC-32 of the bytes, as PNG chunks carry it.
+function crc32(bytes) {
+  let crc = ~0;
+  for (const byte of bytes) {
+    crc ^= byte;
+    for (let bit = 0; bit < 8; ++bit) crc = (crc >>> 1) ^ (0xEDB88320 & -(crc & 1));
+  }
+  return ~crc >>> 0;
+}
+
+// Returns the picture (256 pixels, 0xAARRGGBB) as a PNG of side x side pixels, each of its
+// pixels a square (side a multiple of 16).
+function png(pixels, side) {
+  const factor = side / 16;
+  const rows = Buffer.alloc(side * (side * 4 + 1));
+  for (let y = 0; y < side; ++y) {
+    for (let x = 0; x < side; ++x) {
+      const argb = pixels[Math.floor(y / factor) * 16 + Math.floor(x / factor)];
+      const at = y * (side * 4 + 1) + 1 + x * 4;
+      rows.writeUInt32BE(((argb << 8) | (argb >>> 24)) >>> 0, at);
+    }
+  }
+  const chunk = (type, data) => {
+    const body = Buffer.concat([Buffer.from(type, "latin1"), data]);
+    const length = Buffer.alloc(4);
+    length.writeUInt32BE(data.length);
+    const crc = Buffer.alloc(4);
+    crc.writeUInt32BE(crc32(body));
+    return Buffer.concat([length, body, crc]);
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(side, 0);
+  header.writeUInt32BE(side, 4);
+  header.set([8, 6, 0, 0, 0], 8);  // 8-bit RGBA
+  return Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), chunk("IHDR", header),
+    chunk("IDAT", deflateSync(rows, { level: 9 })), chunk("IEND", Buffer.alloc(0))]);
+}
+
+const bundled = await build({
+  entryPoints: [join(here, "entry.js")],
+  bundle: true,
+  minify: true,
+  format: "iife",
+  target: ["es2020"],
+  write: false,
+  legalComments: "none",
+});
+const app = bundled.outputFiles[0].text;
+const template = readFileSync(join(here, "page.html"), "utf8");
+const style = readFileSync(join(here, "page.css"), "utf8");
+
+// A script's text inside the page: "</script" would end the element early.
+const inline = (code) => code.replaceAll("</script", "<\\/script");
+
+// Returns the page with its parts in place (as functions: "$" in a script is no pattern).
+function page(manifest, scripts) {
+  return template
+    .replace("<!--MANIFEST-->", () => manifest)
+    .replace("/*STYLE*/", () => style)
+    .replace("<!--SCRIPTS-->", () => scripts);
+}
+
+mkdirSync(outDir, { recursive: true });
+const single = readFileSync(join(coreDir, "tavrel-core-single.js"), "utf8");
+writeFileSync(join(outDir, "tavrel.html"),
+  page("", `<script>${inline(single)}</script>\n<script>${inline(app)}</script>`));
+
+const web = join(outDir, "web");
+rmSync(web, { recursive: true, force: true });
+mkdirSync(join(web, "icons"), { recursive: true });
+copyFileSync(join(coreDir, "tavrel-core.js"), join(web, "tavrel-core.js"));
+copyFileSync(join(coreDir, "tavrel-core.wasm"), join(web, "tavrel-core.wasm"));
+writeFileSync(join(web, "app.js"), app);
+const core = await createRequire(import.meta.url)(join(coreDir, "tavrel-core-single.js"))();
+const icon = core.picture("icon");
+for (const side of [192, 512]) writeFileSync(join(web, "icons", `icon-${side}.png`), png(icon, side));
+writeFileSync(join(web, "manifest.webmanifest"), JSON.stringify({
+  name: "Tavrel 文本算式计算",
+  short_name: "Tavrel",
+  description: "Arithmetic in free text: 计算文本中的数学算式",
+  lang: "zh-CN",
+  start_url: "./",
+  scope: "./",
+  display: "standalone",
+  background_color: "#f0f0f0",
+  theme_color: "#f0f0f0",
+  icons: [192, 512].map((side) => ({
+    src: `icons/icon-${side}.png`, sizes: `${side}x${side}`, type: "image/png", purpose: "any",
+  })),
+  name_localized: { en: "Tavrel: arithmetic in free text", "zh-CN": "Tavrel 文本算式计算" },
+}, null, 2));
+writeFileSync(join(web, "index.html"), page(
+  '<link rel="manifest" href="manifest.webmanifest">',
+  '<script src="tavrel-core.js"></script>\n<script src="app.js"></script>'));
+const files = ["./", "index.html", "app.js", "tavrel-core.js", "tavrel-core.wasm",
+  "manifest.webmanifest", "icons/icon-192.png", "icons/icon-512.png"];
+writeFileSync(join(web, "sw.js"), readFileSync(join(here, "sw.js"), "utf8")
+  .replace("__VERSION__", () => version)
+  .replace("__FILES__", () => JSON.stringify(files)));
