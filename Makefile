@@ -24,7 +24,10 @@ TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev \
                  g++-mingw-w64-x86-64-posix wine64 googletest zip unzip wixl msitools zlib1g-dev \
                  dpkg-dev lintian desktop-file-utils appstream \
                  dbus at-spi2-core python3-pyatspi
-PACKAGES := $(RUN_PACKAGES) $(TEST_PACKAGES)
+# What the web page adds: emscripten, the header-only number libraries its core uses, and Chromium
+# for its tests. Node.js and npm come from Debian when the machine has none of its own.
+WEB_PACKAGES := emscripten libfmt-dev libfast-float-dev chromium chromium-driver python3
+PACKAGES := $(RUN_PACKAGES) $(TEST_PACKAGES) $(WEB_PACKAGES)
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
@@ -47,6 +50,8 @@ endef
 
 deps:
 	$(call install_missing,$(PACKAGES))
+	@command -v node >/dev/null && command -v npm >/dev/null || \
+	  { $(SUDO) apt-get update && $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y nodejs npm; }
 
 run-deps:
 	$(call install_missing,$(RUN_PACKAGES))
@@ -63,8 +68,9 @@ build: configure
 
 # Every test, then the whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer,
 # then each fuzz target for $(SMOKE_SECONDS) seconds on its corpus, then the Windows build's tests
-# under Wine, then the Debian package's checks.
-test: unit-test sanitize-test fuzz-smoke windows-test package-check
+# under Wine, then the web page's (the core under Node.js, the page against tavrel-cli, the page in
+# headless Chromium), then the Debian package's checks.
+test: unit-test sanitize-test fuzz-smoke windows-test web-test package-check
 
 unit-test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -171,4 +177,32 @@ bench: build
 	@for b in $(BUILD)/bench/tavrel-bench-*; do echo "== $$b"; "$$b"; done
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(WIN_BUILD) $(PKG_BUILD) fuzz-out dist
+	rm -rf $(BUILD) $(SAN_BUILD) $(WIN_BUILD) $(PKG_BUILD) $(WEB_BUILD) fuzz-out dist app/web/node_modules
+
+# The web page, built with emscripten in $(WEB_BUILD)/: dist/tavrel.html (one file that works
+# opened from disk) and dist/web/ (to serve: a manifest and a service worker that keeps it for
+# offline use). web-test runs the core's suite under Node.js, the page's core against the Linux
+# tavrel-cli on a generated corpus, and the page in headless Chromium.
+.PHONY: web-configure web web-test web-serve web-bench
+WEB_BUILD ?= build-web
+WEB_PORT ?= 8080
+web-configure: deps
+	@[ -f $(WEB_BUILD)/build.ninja ] && \
+	  grep -qxF 'TAVREL_LINUX_CLI:FILEPATH=$(LINUX_CLI)' $(WEB_BUILD)/CMakeCache.txt || \
+	  cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	    -DCMAKE_TOOLCHAIN_FILE=cmake/emscripten.cmake -DTAVREL_LINUX_CLI=$(LINUX_CLI)
+
+web: web-configure
+	cmake --build $(WEB_BUILD) -j $(JOBS)
+
+web-test: build web
+	ctest --test-dir $(WEB_BUILD) --output-on-failure -j $(JOBS)
+
+web-serve: web
+	@echo "Serving dist/web/ at http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C ends)"
+	python3 -m http.server --bind 127.0.0.1 --directory dist/web $(WEB_PORT)
+
+web-bench: build web
+	cmake --build $(BUILD) -j $(JOBS) --target tavrel-bench-core
+	node bench/web_page.mjs $(CURDIR)/dist $(CURDIR)/app/web/package.json \
+	  $(CURDIR)/$(WEB_BUILD)/bench/tavrel-bench-core.js $(CURDIR)/$(BUILD)/bench/tavrel-bench-core

@@ -101,7 +101,7 @@ export async function start(root, createCore) {
   document.head.append(icon);
 
   const window_ = element("main", { class: "form", "data-form": "窗口" });
-  const speaker = element("div", { class: "offscreen", "aria-live": "polite", role: "status" });
+  const speaker = element("div", { id: "spoken", class: "offscreen", "aria-live": "polite", role: "status" });
 
   // The controls in the order Tab visits them (the form's tab order, then the link); their
   // places come from the form, so the order on the page is the reading order.
@@ -132,7 +132,7 @@ export async function start(root, createCore) {
   const speakCaretResult = () => {
     clearTimeout(speakTimer);
     speakTimer = setTimeout(() => {
-      if (!input.hasFocus) return;
+      if (!input.contentDOM.contains(document.activeElement)) return;
       const line = input.state.doc.lineAt(input.state.selection.main.head).number;
       const results = result.state.doc;
       speaker.textContent = line <= results.lines ? results.line(line).text : "";
@@ -243,6 +243,8 @@ export async function start(root, createCore) {
   layOut();
 
   input.focus();
+  // When the page became usable, in milliseconds from the start of its navigation.
+  document.documentElement.dataset.readyAt = String(performance.now());
   document.documentElement.dataset.ready = "1";
   return { input, result, core };
 }
