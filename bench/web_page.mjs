@@ -7,32 +7,18 @@
 //   core wasm_lines_per_s=... native_lines_per_s=... ratio=...
 // Usage: node web_page.mjs DIST_DIR PACKAGE_JSON WASM_CORE_BENCH_JS NATIVE_CORE_BENCH
 import { execFileSync } from "node:child_process";
-import { createServer } from "node:http";
-import { existsSync, readFileSync, readdirSync, statSync } from "node:fs";
-import { createRequire } from "node:module";
-import { extname, join, normalize } from "node:path";
+import { readFileSync, readdirSync, statSync } from "node:fs";
+import { join } from "node:path";
 import { gzipSync } from "node:zlib";
 
+import { launch, serve, stop } from "../support/web/browser.mjs";
+
 const [dist, packageJson, wasmBench, nativeBench] = process.argv.slice(2);
-const puppeteer = createRequire(packageJson)("puppeteer-core");
-const chromium = ["/usr/bin/chromium", "/usr/lib/chromium/chromium"].find((path) => existsSync(path));
 
 const percentile = (values, p) => {
   const sorted = [...values].sort((a, b) => a - b);
   return sorted[Math.min(sorted.length - 1, Math.floor(p * sorted.length))];
 };
-
-function serve(folder) {
-  const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
-  const server = createServer((request, response) => {
-    const path = normalize(new URL(request.url, "http://x").pathname);
-    const file = join(folder, path.endsWith("/") ? `${path}index.html` : path);
-    if (!file.startsWith(folder) || !existsSync(file)) return response.writeHead(404).end();
-    response.writeHead(200, { "content-type": types[extname(file)] ?? "application/octet-stream" });
-    response.end(readFileSync(file));
-  });
-  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
-}
 
 // Free-text lines of the kind the calculator is given.
 function generatedLines(count) {
@@ -129,19 +115,13 @@ function core() {
   console.log(`core wasm_lines_per_s=${wasm} native_lines_per_s=${native} ratio=${(native / wasm).toFixed(2)}`);
 }
 
-const browser = await puppeteer.launch({
-  executablePath: chromium,
-  headless: true,
-  args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking",
-    "--disable-component-update", "--disable-sync", "--no-first-run"],
-});
+const browser = await launch(packageJson);
 try {
   for (const count of [1000, 10000, 100000]) await keystrokes(browser, count);
   await loadTime(browser, `file://${join(dist, "tavrel.html")}`, "disk");
   const server = await serve(join(dist, "web"));
   await loadTime(browser, `http://127.0.0.1:${server.address().port}/`, "served");
-  server.close();
-  server.closeAllConnections?.();
+  await stop(server);
 } finally {
   await browser.close();
 }

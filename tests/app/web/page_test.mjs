@@ -2,23 +2,21 @@
 // The web page in headless Chromium, driven as a user drives it: typing, an input method's
 // composition, pasting, the decimal places, both buttons, the link, double-click clear and undo,
 // the keyboard alone, what a screen reader reads (names, roles, the live region), high contrast,
-// a phone's width, the single file opened from disk, and the served page offline after one visit.
+// a phone's width, 200 % zoom, the single file opened from disk, and the served page offline
+// after one visit.
 // Every wait polls with a time limit.
 // Usage: node page_test.mjs DIST_DIR NODE_MODULES_PACKAGE_JSON
 // Prints one line a check and "N passed, N failed"; exits 1 when a check failed, 77 (skipped)
 // without Chromium.
-import { createServer } from "node:http";
-import { existsSync, readFileSync } from "node:fs";
-import { createRequire } from "node:module";
-import { extname, join, normalize } from "node:path";
+import { join } from "node:path";
+
+import { chromium, launch, serve, stop } from "../../../support/web/browser.mjs";
 
 const [dist, packageJson] = process.argv.slice(2);
-const chromium = ["/usr/bin/chromium", "/usr/lib/chromium/chromium"].find((path) => existsSync(path));
 if (!chromium) {
   console.log("skipped: chromium is not installed");
   process.exit(77);
 }
-const puppeteer = createRequire(packageJson)("puppeteer-core");
 
 const kTimeout = 20000;
 let passed = 0;
@@ -47,23 +45,6 @@ const resultText = (page) => page.evaluate(() => window.tavrelEditors.result.sta
 const inputText = (page) => page.evaluate(() => window.tavrelEditors.input.state.doc.toString());
 const awaitResult = (page, wanted) =>
   poll(page, (text) => window.tavrelEditors.result.state.doc.toString() === text, wanted);
-
-// Serves the folder on 127.0.0.1 at a free port; returns the server.
-function serve(folder) {
-  const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
-    ".webmanifest": "application/manifest+json", ".png": "image/png" };
-  const server = createServer((request, response) => {
-    const path = normalize(decodeURIComponent(new URL(request.url, "http://x").pathname));
-    const file = join(folder, path.endsWith("/") ? `${path}index.html` : path);
-    if (!file.startsWith(folder) || !existsSync(file)) {
-      response.writeHead(404).end();
-      return;
-    }
-    response.writeHead(200, { "content-type": types[extname(file)] ?? "application/octet-stream" });
-    response.end(readFileSync(file));
-  });
-  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
-}
 
 async function openPage(browser, address) {
   const page = await browser.newPage();
@@ -197,6 +178,16 @@ async function highContrastAndNarrow(page) {
   }));
   check(narrow.scroll <= 360 && narrow.input > 100, "360 px: no sideways scrolling, the boxes grow",
     JSON.stringify(narrow));
+  // 200 % zoom: a window of 1280 x 720 device pixels is 640 x 360 CSS pixels.
+  await page.setViewport({ width: 640, height: 360, deviceScaleFactor: 2 });
+  const zoomed = await poll(page, () => {
+    const sizes = {
+      scroll: document.documentElement.scrollWidth,
+      decimals: document.querySelector("#decimals").getBoundingClientRect().right,
+    };
+    return sizes.scroll <= 640 && sizes.decimals <= 640 ? sizes : null;
+  });
+  check(zoomed !== null, "200 % zoom: every control within the width, the boxes laid out anew");
   await page.setViewport({ width: 800, height: 600 });
 }
 
@@ -208,8 +199,7 @@ async function offline(browser, web) {
     const registration = await navigator.serviceWorker.ready;
     return registration.active?.state === "activated";
   }), "the service worker is active after one visit");
-  await new Promise((resolve) => server.close(resolve));
-  server.closeAllConnections?.();
+  await stop(server);
   await page.reload();
   check(await poll(page, () => document.documentElement.dataset.ready === "1"),
     "the page opens again with the server gone");
@@ -219,12 +209,7 @@ async function offline(browser, web) {
   await page.close();
 }
 
-const browser = await puppeteer.launch({
-  executablePath: chromium,
-  headless: true,
-  args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking",
-    "--disable-component-update", "--disable-sync", "--no-first-run", "--disable-quic"],
-});
+const browser = await launch(packageJson);
 try {
   const fromDisk = await openPage(browser, `file://${join(dist, "tavrel.html")}`);
   await fromDisk.click(".box .cm-content");
@@ -245,8 +230,7 @@ try {
   await keyboardAndScreenReaders(page);
   await highContrastAndNarrow(page);
   await page.close();
-  await new Promise((resolve) => server.close(resolve));
-  server.closeAllConnections?.();
+  await stop(server);
 
   await offline(browser, join(dist, "web"));
 } finally {

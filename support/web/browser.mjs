@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: MIT
+// What the page's tests and its benchmark share: Debian's Chromium, started headless as this
+// machine needs it, and a static server for the built page on 127.0.0.1.
+import { createServer } from "node:http";
+import { existsSync, readFileSync } from "node:fs";
+import { createRequire } from "node:module";
+import { extname, join, normalize } from "node:path";
+
+// The Chromium binary, or undefined where it is not installed.
+export const chromium =
+  ["/usr/bin/chromium", "/usr/lib/chromium/chromium"].find((path) => existsSync(path));
+
+// Returns a headless Chromium driven by puppeteer-core, taken from the page's npm packages
+// (packageJson: app/web/package.json). As root it needs no sandbox; nothing of Google's is asked.
+export async function launch(packageJson) {
+  const puppeteer = createRequire(packageJson)("puppeteer-core");
+  return puppeteer.launch({
+    executablePath: chromium,
+    headless: true,
+    args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking",
+      "--disable-component-update", "--disable-sync", "--no-first-run", "--disable-quic"],
+  });
+}
+
+const kTypes = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
+  ".webmanifest": "application/manifest+json", ".png": "image/png" };
+
+// Serves the folder on 127.0.0.1 at a free port; returns the server. stop(server) ends it.
+export function serve(folder) {
+  const server = createServer((request, response) => {
+    const path = normalize(decodeURIComponent(new URL(request.url, "http://x").pathname));
+    const file = join(folder, path.endsWith("/") ? `${path}index.html` : path);
+    if (!file.startsWith(folder) || !existsSync(file)) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { "content-type": kTypes[extname(file)] ?? "application/octet-stream" });
+    response.end(readFileSync(file));
+  });
+  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
+}
+
+export function stop(server) {
+  const closed = new Promise((resolve) => server.close(resolve));
+  server.closeAllConnections?.();
+  return closed;
+}
