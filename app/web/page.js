@@ -220,6 +220,22 @@ export async function start(root, createCore) {
       }
     }
   });
+  // An input method's text is typed text too: once composed, what the box does not take goes.
+  let beforeComposition = null;
+  decimals.addEventListener("compositionstart", () => {
+    beforeComposition = {
+      value: decimals.value, start: decimals.selectionStart, end: decimals.selectionEnd,
+    };
+  });
+  decimals.addEventListener("compositionend", (event) => {
+    if (beforeComposition === null) return;
+    const { value, start, end } = beforeComposition;
+    beforeComposition = null;
+    const kept = [...(event.data ?? "")]
+      .filter((character) => core.acceptsDecimalsChar(character.codePointAt(0))).join("");
+    decimals.value = value.slice(0, start) + kept + value.slice(end);
+    decimals.setSelectionRange(start + kept.length, start + kept.length);
+  });
   decimals.addEventListener("blur", () => {
     const tidied = core.tidyDecimals(decimals.value);
     if (tidied !== decimals.value) decimals.value = tidied;

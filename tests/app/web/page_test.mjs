@@ -83,6 +83,13 @@ async function pastingAndDecimals(page) {
   await page.keyboard.type("a0.0２2");
   check((await page.$eval("#decimals", (box) => box.value)) === "002", "the decimal places take digits only",
     await page.$eval("#decimals", (box) => box.value));
+  // An input method's composition is typing too: full-width digits and letters go.
+  const cdp = await page.createCDPSession();
+  await cdp.send("Input.imeSetComposition", { text: "ｘ３", selectionStart: 2, selectionEnd: 2 });
+  await cdp.send("Input.insertText", { text: "ｘ３" });
+  check(await poll(page, () => document.querySelector("#decimals").value === "002"),
+    "a composition in the decimal places keeps digits only",
+    await page.$eval("#decimals", (box) => box.value));
   await page.click(`[data-form="按钮1"]`);  // 计算
   check(await awaitResult(page, "32.5=32.50\n3+4=7.00\n2+5=7.00\n1/3=0.33\n10/4=2.50\n"),
     "计算 recalculates with the decimal places", JSON.stringify(await resultText(page)));
