@@ -13,6 +13,7 @@
 #include "app/core/decimals.h"
 #include "app/core/version.h"
 #include "app/filter/filter.h"
+#include "app/web/code_page.h"
 #include "app/web/page.h"
 #include "app/window/form.h"
 #include "app/window/pictures.h"

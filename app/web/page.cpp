@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "app/core/decimals.h"
+#include "app/filter/gbk_table.h"
 #include "app/filter/utf8_to_gbk.h"
+#include "app/web/code_page.h"
 #include "app/window/form.h"
 
 namespace tavrel::app::web {
@@ -86,7 +88,7 @@ void Page::run(std::string_view decimals, bool everything) {
 core::BlockText Page::read_blocks(std::size_t first, std::size_t end) {
   core::BlockText blocks;
   // An editor's line holds no line break of its own: one piece a line.
-  blocks.bytes = with_crlf(filter::utf8_to_gbk(m_editors.input_lines(first, end), m_table));
+  blocks.bytes = with_crlf(to_gbk(m_editors.input_lines(first, end)));
   blocks.pieces.assign(end - first, 1);
   return blocks;
 }
@@ -162,10 +164,9 @@ std::string tidy_decimals_text(std::string_view utf8) {
 }
 
 std::optional<std::string> clipboard_text(std::string_view result) {
-  // The page's plain text ends its lines with LF; a browser on Windows writes them as CR LF.
-  const auto copied = window::clipboard_text(with_crlf(result), window::kUnixLineEnd);
-  if (!copied) return std::nullopt;
-  return std::string(result);
+  // The editor's lines already end with LF, the page's plain text line end (a browser on Windows
+  // writes them as CR LF).
+  return window::clipboard_text(result, window::kUnixLineEnd);
 }
 
 }  // namespace tavrel::app::web

@@ -11,8 +11,6 @@
 
 #include "app/core/live_run.h"
 #include "app/core/result_cache.h"
-#include "app/filter/gbk_table.h"
-#include "app/web/code_page.h"
 #include "eval/script_component.h"
 
 namespace tavrel::app::web {
@@ -55,8 +53,6 @@ class Page : core::InputBlocks, core::ResultBox {
   void show_end() override { m_editors.show_result_end(); }
 
   Editors& m_editors;
-  PageCodePage m_code_page;
-  filter::GbkTable m_table{m_code_page};
   core::ResultCache m_cache;
   eval::ScriptComponent m_script;
   core::LiveRun m_live;

@@ -9,6 +9,9 @@ import { defaultKeymap, history, historyKeymap } from "@codemirror/commands";
 // Marks the result box's changes that the core wrote, as opposed to the user's.
 const coreWrite = Annotation.define();
 
+// A page cannot close its window: Esc takes the focus out of the box it is in.
+const leaveOnEscape = keymap.of([{ key: "Escape", run: (view) => (view.contentDOM.blur(), true) }]);
+
 // The milliseconds after the last keystroke at which the live region speaks the caret's result.
 const kSpeakAfter = 700;
 
@@ -165,14 +168,14 @@ export async function start(root, createCore) {
         return true;
       },
     }),
-    keymap.of([{ key: "Escape", run: (view) => (view.contentDOM.blur(), true) }]),
+    leaveOnEscape,
   ]);
   const result = editor(resultBox, controls.result.label, [
     EditorView.updateListener.of((update) => {
       const byUser = update.transactions.some((t) => t.docChanged && !t.annotation(coreWrite));
       if (byUser) page.noteResultChange();
     }),
-    keymap.of([{ key: "Escape", run: (view) => (view.contentDOM.blur(), true) }]),
+    leaveOnEscape,
   ]);
 
   page = new core.PageWindow({

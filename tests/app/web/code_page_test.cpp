@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/filter/gbk_table.h"
-#include "app/filter/utf8_to_gbk.h"
+#include "app/filter/utf16_to_gbk.h"
 #include "app/qt/code_page.h"
 #include "support/code_page_cases.h"
 
@@ -33,26 +33,12 @@ TEST(PageCodePage, WritesWhatEveryCodePageWrites) {
   PageCodePage page;
   filter::GbkTable table(page);
   for (const support::CodePageCase& c : support::kCodePageCases) {
-    std::string utf8;
-    for (std::size_t i = 0; i < c.in.size(); ++i) {
-      char32_t code = c.in[i];
-      if (code >= 0xD800 && code <= 0xDBFF && i + 1 < c.in.size()) {
-        code = 0x10000 + ((code - 0xD800) << 10) + (c.in[++i] - 0xDC00);
-      }
-      if (code < 0x80) {
-        utf8.push_back(static_cast<char>(code));
-      } else if (code < 0x800) {
-        utf8 += {static_cast<char>(0xC0 | code >> 6), static_cast<char>(0x80 | (code & 0x3F))};
-      } else if (code < 0x10000) {
-        utf8 += {static_cast<char>(0xE0 | code >> 12), static_cast<char>(0x80 | (code >> 6 & 0x3F)),
-                 static_cast<char>(0x80 | (code & 0x3F))};
-      } else {
-        utf8 +=
-            {static_cast<char>(0xF0 | code >> 18), static_cast<char>(0x80 | (code >> 12 & 0x3F)),
-             static_cast<char>(0x80 | (code >> 6 & 0x3F)), static_cast<char>(0x80 | (code & 0x3F))};
-      }
+    std::string utf16le;
+    for (const char16_t unit : c.in) {
+      utf16le += {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
     }
-    EXPECT_EQ(filter::utf8_to_gbk(utf8, table), c.out) << c.name;
+    filter::Utf16ToGbkStream stream(table, false);
+    EXPECT_EQ(stream.convert(utf16le) + stream.finish(), c.out) << c.name;
   }
 }
 
