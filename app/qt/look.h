@@ -6,21 +6,35 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QString>
 #include <cstdint>
 #include <vector>
+
+class QWidget;
 
 #include "app/window/form.h"
 #include "app/window/pictures.h"
 
 namespace tavrel::app::qt {
 
-// Maps the form's face to installed faces that hold the Chinese captions, in order of preference;
-// calling it again changes nothing.
-void install_font_substitutions();
+// Returns the face the captions are drawn in: the first of window::kFaces that fontconfig has and
+// that holds a glyph for every character of the captions, else another Simplified Chinese face
+// that does, else the listed face that lacks the fewest; the form's face when none is installed.
+QString chosen_face();
+
+// Maps the form's face to the chosen face, then to the rest of window::kFaces; returns the
+// chosen face. Calling it again changes nothing.
+QString install_font_substitutions();
 
 // Returns the form's face at the given character height in pixels: regular, not italic, not
 // underlined.
 QFont control_font(int pixel_size);
+
+// Fits the captions of the window's controls (found by their form names) to the face their fonts
+// resolve to, by window::fit_captions: a control whose caption is too wide grows into the room on
+// its right, or the controls' font (or the link's) steps down; a character the face has no glyph
+// for shows in its full-width form where the face has that one.
+void fit_captions_to_face(QWidget& window);
 
 // Returns one of the form's colours.
 inline QColor form_colour(window::Colour colour) {

@@ -102,6 +102,7 @@ MainWindow::MainWindow(std::unique_ptr<core::ResultCache> own, core::ResultCache
 
   install_form_accessibility();
   createControls();
+  fit_captions_to_face(*this);
   core::ResultBox& results_box = *this;
   m_live = std::make_unique<core::LiveRun>(results_box, m_results, m_script->component(),
                                            static_cast<std::size_t>(PlainBox::kLongBlock));

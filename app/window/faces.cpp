@@ -89,12 +89,4 @@ std::string shown_caption(std::string_view caption,
   return shown;
 }
 
-std::string css_font_family(std::span<const char* const> faces) {
-  std::string family;
-  for (const char* face : faces) {
-    family.append("\"").append(face).append("\", ");
-  }
-  return family.append("sans-serif");
-}
-
 }  // namespace tavrel::app::window

@@ -27,8 +27,10 @@ namespace tavrel::app::window {
 //   than the room the label has; the caption fit steps their font down. Hei before Song and Kai,
 //   nearer the form's sans face.
 // - Droid Sans Fallback: 60, it has no glyph for ":" (U+003A); last.
+// One face a line: the build writes the list to faces.txt and faces.css for the scripts that set
+// up a system's fonts and for the page (app/window/CMakeLists.txt).
 inline constexpr const char* kFaces[] = {
-    kFace,
+    "微软雅黑",
     "Microsoft YaHei",
     "WenQuanYi Micro Hei",
     "WenQuanYi Zen Hei",
@@ -40,6 +42,7 @@ inline constexpr const char* kFaces[] = {
     "AR PL UKai CN",
     "Droid Sans Fallback",
 };
+static_assert(std::string_view(kFaces[0]) == kFace);
 
 // Returns the characters of the form's captions, each once, in the order they first appear.
 std::u32string caption_characters();
@@ -60,8 +63,5 @@ std::optional<std::string> choose_face(const MissingGlyphs& missing,
 // one for its full-width form (U+0021..U+007E as U+FF01..U+FF5E) is written in that form, as
 // "保留小数:" becomes "保留小数：" in a face without ":". UTF-8 in and out.
 std::string shown_caption(std::string_view caption, const std::function<bool(char32_t)>& has_glyph);
-
-// Returns the faces as a CSS font-family value: each quoted, then the generic sans-serif.
-std::string css_font_family(std::span<const char* const> faces = kFaces);
 
 }  // namespace tavrel::app::window

@@ -257,10 +257,10 @@ void MainWindowTest::editBoxSettings() {
 
 void MainWindowTest::fonts() {
   const QStringList substitutes = QFont::substitutes(QString::fromUtf8(tavrel::app::window::kFace));
-  QVERIFY(substitutes.size() >= 2);
-  // Qt keeps the family names in lower case.
-  QCOMPARE(substitutes.at(0).toLower(), QStringLiteral("wenquanyi micro hei"));
-  QCOMPARE(substitutes.at(1).toLower(), QStringLiteral("noto sans cjk sc"));
+  // The face chosen from the list stands in for the form's first; Qt keeps the family names in
+  // lower case.
+  QVERIFY(!substitutes.isEmpty());
+  QCOMPARE(substitutes.at(0), tavrel::app::qt::chosen_face().toLower());
 
   for (const char* name :
        {form::kLink.name, form::kDecimals.name, form::kDecimalsCaption.name, form::kCopy.name,

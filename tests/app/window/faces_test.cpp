@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -164,10 +165,11 @@ TEST(Faces, ListBeginsWithTheFormsFaceAndHoldsEachOnce) {
   std::vector<std::string_view> faces(std::begin(kFaces), std::end(kFaces));
   std::sort(faces.begin(), faces.end());
   EXPECT_EQ(std::adjacent_find(faces.begin(), faces.end()), faces.end());
-  EXPECT_EQ(css_font_family(),
-            "\"微软雅黑\", \"Microsoft YaHei\", \"WenQuanYi Micro Hei\", \"WenQuanYi Zen Hei\", "
-            "\"Noto Sans CJK SC\", \"Source Han Sans SC\", \"SimHei\", \"SimSun\", "
-            "\"AR PL UMing CN\", \"AR PL UKai CN\", \"Droid Sans Fallback\", sans-serif");
+  // The build writes the same list for the scripts and the page.
+  std::ifstream written(TAVREL_FACES_FILE);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(written, line);) lines.push_back(line);
+  EXPECT_EQ(lines, std::vector<std::string>(std::begin(kFaces), std::end(kFaces)));
 }
 
 TEST(Faces, CaptionCharactersAreEveryCaptionsOnce) {
