@@ -17,13 +17,16 @@ SAN_ENV := ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1 \
 # What the window needs to build and run: all that `make run` installs.
 RUN_PACKAGES := cmake ninja-build g++ make pkg-config \
                 qt6-base-dev qt6-qpa-plugins qt6-translations-l10n fonts-wqy-microhei libpng-dev
-# What the tests, benchmarks, fuzz targets, the Windows build and the packages add for `make test`.
+# What the tests, benchmarks, fuzz targets, the Windows build and the packages add for `make test`;
+# the Chinese faces of the windows' list that Debian packages, each tested alone.
 TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev \
                  nodejs bc clang libclang-rt-14-dev \
                  xvfb xauth xdotool xclip x11-utils libx11-dev \
                  g++-mingw-w64-x86-64-posix wine64 googletest zip unzip wixl msitools zlib1g-dev \
                  dpkg-dev lintian desktop-file-utils appstream \
-                 dbus at-spi2-core python3-pyatspi
+                 dbus at-spi2-core python3-pyatspi \
+                 fontconfig fonts-wqy-zenhei fonts-noto-cjk fonts-droid-fallback fonts-arphic-uming \
+                 fonts-arphic-ukai
 # What the web page adds: emscripten, the header-only number libraries its core uses, and Chromium
 # for its tests. Node.js and npm come from Debian when the machine has none of its own.
 WEB_PACKAGES := emscripten libfmt-dev libfast-float-dev chromium chromium-driver python3

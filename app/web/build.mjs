@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Builds the web page from the core programs and the editor glue:
-//   node build.mjs CORE_DIR OUT_DIR VERSION
-// CORE_DIR holds tavrel-core-single.js, tavrel-core.js and tavrel-core.wasm. Writes
+//   node build.mjs CORE_DIR OUT_DIR VERSION FACES_CSS
+// CORE_DIR holds tavrel-core-single.js, tavrel-core.js and tavrel-core.wasm; FACES_CSS is the
+// windows' list of faces as the custom property --faces, which the build writes. Writes
 // OUT_DIR/tavrel.html, one file that works opened from disk, and OUT_DIR/web/, the page to serve,
 // with its manifest, the window's icon at 192 and 512 pixels, and the service worker that keeps
 // the page for offline use.
@@ -13,9 +14,9 @@ import { fileURLToPath } from "node:url";
 import { deflateSync } from "node:zlib";
 
 const here = dirname(fileURLToPath(import.meta.url));
-const [coreDir, outDir, version] = process.argv.slice(2);
-if (!version) {
-  console.error("usage: node build.mjs CORE_DIR OUT_DIR VERSION");
+const [coreDir, outDir, version, facesCss] = process.argv.slice(2);
+if (!facesCss) {
+  console.error("usage: node build.mjs CORE_DIR OUT_DIR VERSION FACES_CSS");
   process.exit(2);
 }
 
@@ -68,7 +69,7 @@ const bundled = await build({
 });
 const app = bundled.outputFiles[0].text;
 const template = readFileSync(join(here, "page.html"), "utf8");
-const style = readFileSync(join(here, "page.css"), "utf8");
+const style = readFileSync(facesCss, "utf8") + readFileSync(join(here, "page.css"), "utf8");
 
 // A script's text inside the page: "</script" would end the element early.
 const inline = (code) => code.replaceAll("</script", "<\\/script");

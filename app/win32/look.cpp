@@ -3,9 +3,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cwchar>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "app/win32/utf8.h"
+#include "app/window/faces.h"
 
 namespace tavrel::app::win32 {
 namespace {
@@ -19,7 +23,108 @@ HICON program_icon(HINSTANCE instance, int side) {
   return make_icon(window::window_icon(), side);
 }
 
+// A memory DC with a font selected; the font is deleted with it.
+class FontDc {
+ public:
+  explicit FontDc(HFONT font)
+      : m_dc(CreateCompatibleDC(nullptr)), m_font(font), m_old(SelectObject(m_dc, font)) {}
+  ~FontDc() {
+    SelectObject(m_dc, m_old);
+    DeleteDC(m_dc);
+    if (m_font != nullptr) DeleteObject(m_font);
+  }
+  FontDc(const FontDc&) = delete;
+  FontDc& operator=(const FontDc&) = delete;
+
+  // Returns whether the font has a glyph for the character (one UTF-16 unit: the captions'
+  // characters all are).
+  bool has_glyph(char32_t code) const {
+    const auto unit = static_cast<wchar_t>(code);
+    WORD glyph = 0xFFFF;
+    return code <= 0xFFFF &&
+           GetGlyphIndicesW(m_dc, &unit, 1, &glyph, GGI_MARK_NONEXISTING_GLYPHS) != GDI_ERROR &&
+           glyph != 0xFFFF;
+  }
+  int width_of(const std::wstring& text) const {
+    SIZE extent{};
+    GetTextExtentPoint32W(m_dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    return extent.cx;
+  }
+
+ private:
+  HDC m_dc;
+  HFONT m_font;
+  HGDIOBJ m_old;
+};
+
+int CALLBACK note_found(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+  *reinterpret_cast<bool*>(found) = true;
+  return 0;
+}
+
+int CALLBACK note_face(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM faces) {
+  auto& names = *reinterpret_cast<std::vector<std::string>*>(faces);
+  // "@" names the same face turned for vertical text.
+  const std::string name = to_utf8(font->lfFaceName);
+  if (font->lfFaceName[0] != L'@' && std::find(names.begin(), names.end(), name) == names.end()) {
+    names.push_back(name);
+  }
+  return 1;
+}
+
+// Returns the Chinese (GB2312) faces the system has of this name, or all of them for "".
+LOGFONTW chinese_faces(const std::wstring& face) {
+  LOGFONTW wanted{};
+  wanted.lfCharSet = GB2312_CHARSET;
+  wcsncpy(wanted.lfFaceName, face.c_str(), LF_FACESIZE - 1);
+  return wanted;
+}
+
+std::optional<std::size_t> missing_glyphs(HDC screen, const std::wstring& face) {
+  LOGFONTW wanted = chinese_faces(face);
+  bool found = false;
+  EnumFontFamiliesExW(screen, &wanted, &note_found, reinterpret_cast<LPARAM>(&found), 0);
+  if (!found) return std::nullopt;
+  const FontDc font(make_font(window::kTextHeight, face));
+  const std::u32string characters = window::caption_characters();
+  return static_cast<std::size_t>(
+      std::count_if(characters.begin(), characters.end(),
+                    [&font](char32_t code) { return !font.has_glyph(code); }));
+}
+
+// The buttons draw a frame and a focus rectangle around their caption.
+bool is_button(const window::Control& control) {
+  return &control == &window::form::kCopy || &control == &window::form::kCalculate;
+}
+
+std::wstring shown_caption(const window::Control& control, const FontDc& font) {
+  return from_utf8(
+      window::shown_caption(control.text, [&font](char32_t code) { return font.has_glyph(code); }));
+}
+
+window::FittedForm fitted_form(const std::wstring& face, int dpi) {
+  return window::fit_captions(
+      [&face, dpi](const window::Control& control, int height) {
+        const FontDc font(make_font(height, face));
+        const int frame = is_button(control) ? 2 * MulDiv(4, dpi, 96) : 0;
+        return font.width_of(shown_caption(control, font)) + frame;
+      },
+      dpi);
+}
+
 }  // namespace
+
+std::wstring chosen_face() {
+  HDC screen = GetDC(nullptr);
+  std::vector<std::string> others;
+  LOGFONTW every = chinese_faces(L"");
+  EnumFontFamiliesExW(screen, &every, &note_face, reinterpret_cast<LPARAM>(&others), 0);
+  const std::optional<std::string> chosen = window::choose_face(
+      [screen](std::string_view face) { return missing_glyphs(screen, from_utf8(face)); },
+      window::kFaces, others);
+  ReleaseDC(nullptr, screen);
+  return from_utf8(chosen.value_or(window::kFace));
+}
 
 bool SystemLook::high_contrast() const {
   HIGHCONTRASTW setting{};
@@ -50,13 +155,14 @@ int dpi_of(HWND window) {
   return dpi > 0 ? static_cast<int>(dpi) : 96;
 }
 
-HFONT make_font(int character_height) {
+HFONT make_font(int character_height, const std::wstring& face) {
   // A negative height asks for the character height, without the internal leading. The Chinese
   // character set lets the system choose a face that holds the captions where the form's face
   // is missing; the default set would draw them as empty boxes.
   return CreateFontW(-character_height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET,
                      OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, PROOF_QUALITY,
-                     DEFAULT_PITCH | FF_DONTCARE, from_utf8(window::kFace).c_str());
+                     DEFAULT_PITCH | FF_DONTCARE,
+                     face.empty() ? from_utf8(window::kFace).c_str() : face.c_str());
 }
 
 HICON make_icon(const window::Picture& picture, int side) {
@@ -95,11 +201,19 @@ HICON make_icon(const window::Picture& picture, int side) {
 
 DpiLook::DpiLook(HINSTANCE instance, int dpi)
     : m_dpi(dpi),
-      m_font(make_font(scaled(window::kTextHeight))),
-      m_link_font(make_font(scaled(window::kLinkTextHeight))),
+      m_face(chosen_face()),
+      m_fitted(fitted_form(m_face, dpi)),
+      m_font(make_font(m_fitted.text_height, m_face)),
+      m_link_font(make_font(m_fitted.link_text_height, m_face)),
       m_small_icon(program_icon(instance, scaled(16))),
       m_big_icon(program_icon(instance, scaled(32))),
       m_symbol(make_icon(window::decimals_symbol(), scaled(window::kPictureSide))) {}
+
+std::wstring DpiLook::caption(const window::Control& control) const {
+  const FontDc font(make_font(
+      &control == &window::form::kLink ? m_fitted.link_text_height : m_fitted.text_height, m_face));
+  return shown_caption(control, font);
+}
 
 DpiLook::~DpiLook() {
   for (HFONT font : {m_font, m_link_font}) {

@@ -5,6 +5,9 @@
 
 #include <windows.h>
 
+#include <string>
+
+#include "app/window/caption_fit.h"
 #include "app/window/form.h"
 #include "app/window/pictures.h"
 
@@ -30,16 +33,24 @@ constexpr COLORREF system_colour(window::Colour colour) {
 // where the system has them, else the screen's logical pixels per inch.
 int dpi_of(HWND window);
 
-// Returns the controls' font, the form's face at the given character height in pixels, regular,
-// with the Chinese (GB2312) character set and proof quality.
-HFONT make_font(int character_height);
+// Returns the face the captions are drawn in, as the system answers for each face of
+// window::kFaces (EnumFontFamiliesEx with the Chinese character set, then GetGlyphIndices): the
+// first that is installed and has a glyph for every character of the captions; else another
+// Chinese face of the system that has; else the listed face that lacks the fewest; else the
+// form's face, for the system to stand in for.
+std::wstring chosen_face();
+
+// Returns the controls' font: the face (by default the form's) at the given character height in
+// pixels, regular, with the Chinese (GB2312) character set and proof quality.
+HFONT make_font(int character_height, const std::wstring& face = {});
 
 // Returns the picture as an icon of side x side pixels (each pixel drawn as the nearest of the
 // picture's) with its alpha channel, or null when it cannot be made.
 HICON make_icon(const window::Picture& picture, int side = window::kPictureSide);
 
 // The fonts and pictures of the window at one DPI: every size of the form is a pixel at 96 dpi,
-// scaled by dpi / 96. Each is freed with it.
+// scaled by dpi / 96, and the captions fitted to the chosen face (window::fit_captions). Each is
+// freed with it.
 class DpiLook {
  public:
   DpiLook(HINSTANCE instance, int dpi);
@@ -52,6 +63,10 @@ class DpiLook {
   int scaled(int form_pixels) const { return MulDiv(form_pixels, m_dpi, 96); }
   int unscaled(int pixels) const { return MulDiv(pixels, 96, m_dpi); }
 
+  // The place of a control and the caption it shows, as fitted to the chosen face.
+  const window::Rect& place(const window::Control& control) const { return m_fitted.rect(control); }
+  std::wstring caption(const window::Control& control) const;
+
   HFONT font() const { return m_font; }
   HFONT link_font() const { return m_link_font; }
   HICON small_icon() const { return m_small_icon; }
@@ -60,6 +75,8 @@ class DpiLook {
 
  private:
   int m_dpi;
+  std::wstring m_face;
+  window::FittedForm m_fitted;
   HFONT m_font;
   HFONT m_link_font;
   HICON m_small_icon;

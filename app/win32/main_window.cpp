@@ -212,9 +212,9 @@ void MainWindow::follow_system_look() {
 
 HWND MainWindow::make_control(const wchar_t* window_class, const window::Control& control,
                               DWORD style, DWORD extended_style, HWND parent, HFONT font) {
-  HWND made = CreateWindowExW(extended_style, window_class, from_utf8(control.text).c_str(), style,
-                              scaled(control.rect.left), scaled(control.rect.top),
-                              scaled(control.rect.width), scaled(control.rect.height), parent,
+  const window::Rect& at = m_look->place(control);  // fitted to the captions' face
+  HWND made = CreateWindowExW(extended_style, window_class, m_look->caption(control).c_str(), style,
+                              at.left, at.top, at.width, at.height, parent,
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(m_controls.size() + 1)),
                               m_instance, nullptr);
   if (made == nullptr) return nullptr;
@@ -370,8 +370,8 @@ void MainWindow::use_look(int dpi) {
 
 void MainWindow::place_controls() {
   for (const auto& [handle, control] : m_controls) {
-    SetWindowPos(handle, nullptr, scaled(control->rect.left), scaled(control->rect.top),
-                 scaled(control->rect.width), scaled(control->rect.height),
+    const window::Rect& at = m_look->place(*control);
+    SetWindowPos(handle, nullptr, at.left, at.top, at.width, at.height,
                  SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
   }
 }

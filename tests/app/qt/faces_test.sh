@@ -10,34 +10,20 @@ command -v fc-list >/dev/null || { echo "fc-list is missing"; exit 77; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Returns the file that holds the face's regular style, as the system's fontconfig knows it.
-face_file() {
-  fc-list -f '%{file}\n' ":family=$1:style=Regular" | sort | head -n 1 | grep . ||
-    fc-list -f '%{file}\n' ":family=$1" | sort | head -n 1
-}
+here=$(dirname "$(readlink -f "$0")")
+# shellcheck source=support/one_face.sh
+. "$here/../../../support/one_face.sh"
 
 tested=0 failed=()
 while IFS= read -r face; do
-  file=$(face_file "$face") || true
-  if [ -z "$file" ]; then
+  if ! config=$(one_face_config "$face" "$work/${face// /_}"); then
     echo "-- $face: not installed here"
     continue
   fi
-  dir=$work/${face// /_}
-  mkdir -p "$dir/fonts" "$dir/cache"
-  ln -sf "$file" "$dir/fonts/"
-  cat >"$dir/fonts.conf" <<CONF
-<?xml version="1.0"?>
-<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
-<fontconfig>
-  <dir>$dir/fonts</dir>
-  <cachedir>$dir/cache</cachedir>
-</fontconfig>
-CONF
   for scale in 1 1.5; do
-    echo "== $face ($(basename "$file")) at scale $scale"
+    echo "== $face ($(ls "$work/${face// /_}/fonts")) at scale $scale"
     status=0
-    FONTCONFIG_FILE=$dir/fonts.conf QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=$scale \
+    FONTCONFIG_FILE=$config QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=$scale \
       TAVREL_EXPECTED_FACE=$face timeout 120 "$check" >"$work/out" 2>&1 || status=$?
     grep -v '^PASS\|^Totals\|^Testing\|^Config\|XDG_RUNTIME_DIR' "$work/out" || true
     [ "$status" = 0 ] || failed+=("$face at scale $scale")

@@ -275,8 +275,11 @@ void write_accessibility() {
 // whether the caption fits the control's width.
 void write_caption_faces() {
   for (const NamedControl& named : kAll) {
-    const std::wstring caption = tavrel::app::win32::from_utf8(named.control->text);
+    // The caption as the control shows it: a face without a glyph shows a full-width form.
     HWND handle = g_window->handle_of(*named.control);
+    std::wstring caption(static_cast<std::size_t>(GetWindowTextLengthW(handle)) + 1, L'\0');
+    caption.resize(static_cast<std::size_t>(
+        GetWindowTextW(handle, caption.data(), static_cast<int>(caption.size()))));
     const auto font = reinterpret_cast<HFONT>(SendMessageW(handle, WM_GETFONT, 0, 0));
     if (caption.empty() || font == nullptr) continue;
     HDC dc = GetDC(handle);

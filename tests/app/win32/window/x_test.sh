@@ -2,8 +2,9 @@
 # tavrel.exe under Wine on a virtual X server: typing and pasting into the input box, the copy
 # button (CF_UNICODETEXT through xclip, CF_TEXT's GBK bytes through clipboard_bytes.exe), the
 # decimal places box, the about link, the double-click clear and Ctrl+Z, dragging, and Esc; then
-# the test driver's shutdown and fatal reports with their exit codes.
-# Usage: x_test.sh <wine-prefix> <tavrel.exe> <driver.exe> <clipboard_bytes.exe>
+# the test driver's shutdown and fatal reports with their exit codes; then the captions with each
+# face of the build's list that this system has, alone.
+# Usage: x_test.sh <wine-prefix> <tavrel.exe> <driver.exe> <clipboard_bytes.exe> <faces.txt>
 # With TAVREL_SCREENSHOT=<file.png> and TAVREL_GRAB=<tavrel_grab_window> it also saves a picture of
 # the window (docs/window-windows.png is made so).
 # The prefix is the window tests' own: a wineserver that console tests started without a display
@@ -13,18 +14,20 @@ here=$(dirname "$(readlink -f "$0")")
 root=$(readlink -f "$here/../../../..")
 # shellcheck source=support/x_server.sh
 . "$root/support/x_server.sh"
+# shellcheck source=support/one_face.sh
+. "$root/support/one_face.sh"
 
 if [ "${1:-}" != --inside ]; then
-  require_tools xvfb-run xauth xdotool xclip
-  "$root/scripts/wine-prefix" "$1"
+  require_tools xvfb-run xauth xdotool xclip fc-list
+  "$root/scripts/wine-prefix" "$1" "$5"
   status=0
-  timeout -k 10 420 xvfb-run -a -s "$XVFB_SERVER_ARGS" "$0" --inside "$@" ||
+  timeout -k 10 900 xvfb-run -a -s "$XVFB_SERVER_ARGS" "$0" --inside "$@" ||
     status=$?
   "$root/scripts/wine-prefix" --stop "$1"
   exit "$status"
 fi
 shift
-prefix=$(realpath -m "$1") tavrel=$2 driver=$3 clipboard_bytes=$4
+prefix=$(realpath -m "$1") tavrel=$2 driver=$3 clipboard_bytes=$4 faces=$5
 
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d" LC_ALL=C.UTF-8
 wine() { timeout -k 5 "$1" /usr/lib/wine/wine64 "${@:2}"; }
@@ -40,11 +43,13 @@ set_dpi() {
 }
 work=$(mktemp -d)
 pid=
+face_prefix=
 cleanup() {
   if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid"; fi
   wine 60 reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1 ||
     true
   "$root/scripts/wine-prefix" --stop "$prefix"
+  if [ -n "$face_prefix" ]; then "$root/scripts/wine-prefix" --stop "$face_prefix"; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -275,10 +280,13 @@ esac
 # Chinese face: every caption's characters have glyphs, none is drawn as an empty box. The face
 # mapping this prefix was made with is taken away for the check and given back after it.
 replacements='HKCU\Software\Wine\Fonts\Replacements'
+mapped=$(LC_ALL=C.UTF-8 wine 60 reg query "$replacements" /v 微软雅黑 2>/dev/null | tr -d '\r' |
+  sed -n 's/.*REG_SZ[[:space:]]*//p')
+[ -n "$mapped" ] || fail "the prefix maps 微软雅黑 to no face"
 LC_ALL=C.UTF-8 wine 60 reg delete "$replacements" /v 微软雅黑 /f >/dev/null 2>&1 ||
   fail "could not remove the face mapping"
 run_driver captions
-LC_ALL=C.UTF-8 wine 60 reg add "$replacements" /v 微软雅黑 /t REG_SZ /d 'WenQuanYi Micro Hei' /f \
+LC_ALL=C.UTF-8 wine 60 reg add "$replacements" /v 微软雅黑 /t REG_SZ /d "$mapped" /f \
   >/dev/null 2>&1 || fail "could not restore the face mapping"
 grep -q '^caption heading ' "$work/driver.txt" || fail "no captions: $(cat "$work/driver.txt")"
 if grep '^caption ' "$work/driver.txt" | grep -qv ' missing 0 '; then
@@ -341,4 +349,36 @@ await_clipboard $'1+2=3.0\n' || fail "at 144 dpi the clicks missed"
 xdotool key Escape
 wait "$pid" || fail "at 144 dpi the window did not end with 0"
 pid=
+set_dpi 96
+
+# Each face of the build's list that this system has, alone: a prefix of its own (kept for the
+# next run) made with a fontconfig that gives Wine that face's file and no other, so that 微软雅黑
+# maps to it. At 96 and 144 dpi every caption fits its control and has a glyph for every
+# character (the captions' texts are the controls' own, a full-width form standing in where the
+# face lacks a character).
+"$root/scripts/wine-prefix" --stop "$prefix"
+tested_faces=0
+mapfile -t face_list <"$faces"
+for face in "${face_list[@]}"; do
+  unset FONTCONFIG_FILE  # the system's, which knows every face
+  config=$(one_face_config "$face" "$(dirname "$prefix")/faces/${face// /_}") || continue
+  face_prefix=$(dirname "$prefix")/faces/${face// /_}/wine-prefix
+  export FONTCONFIG_FILE=$config WINEPREFIX=$face_prefix
+  "$root/scripts/wine-prefix" --serve "$face_prefix" "$faces" ||
+    fail "no prefix with $face alone"
+  for dpi in 96 144; do
+    set_dpi "$dpi"
+    run_driver captions
+    echo "$face at $dpi dpi:"
+    grep '^caption ' "$work/driver.txt" || fail "$face at $dpi dpi: no captions: $(cat "$work/driver.txt")"
+    awk '/^caption / && ($(NF - 2) > $NF || $(NF - 4) != 0) { bad = 1 } END { exit bad }' \
+      "$work/driver.txt" || fail "$face at $dpi dpi: a caption is cut or shows a box"
+  done
+  "$root/scripts/wine-prefix" --stop "$face_prefix"
+  face_prefix=
+  tested_faces=$((tested_faces + 1))
+done
+export WINEPREFIX=$prefix
+unset FONTCONFIG_FILE
+[ "$tested_faces" -gt 0 ] || fail "no face of the list is installed"
 echo "ok"
