@@ -8,6 +8,7 @@
 // Usage: node page_test.mjs DIST_DIR NODE_MODULES_PACKAGE_JSON
 // Prints one line a check and "N passed, N failed"; exits 1 when a check failed, 77 (skipped)
 // without Chromium.
+import { execFileSync } from "node:child_process";
 import { join } from "node:path";
 
 import { chromium, launch, serve, stop } from "../../../support/web/browser.mjs";
@@ -198,6 +199,29 @@ async function highContrastAndNarrow(page) {
   await page.setViewport({ width: 800, height: 600 });
 }
 
+// The captions are drawn in the first face of the page's list that this system has, whole: one
+// face for every character of a caption (CSS.getPlatformFontsForNode), none left to another
+// face's fallback, as a face without a glyph would be.
+async function captionFaces(page) {
+  const families = await page.evaluate(() => getComputedStyle(document.body).fontFamily);
+  const listed = families.split(",").map((face) => face.trim().replace(/^"|"$/g, ""));
+  const installed = listed.find((face) =>
+    execFileSync("fc-list", [`:family=${face}`], { encoding: "utf8" }).trim() !== "");
+  check(listed.length > 2 && listed.at(-1) === "sans-serif" && installed,
+    "the page lists the faces, one of them installed here", families);
+  const cdp = await page.createCDPSession();
+  await cdp.send("DOM.enable");
+  await cdp.send("CSS.enable");
+  const { root } = await cdp.send("DOM.getDocument", { depth: -1 });
+  for (const name of ["标签1", "标签2", "按钮1", "按钮2", "超级链接框1"]) {
+    const { nodeId } = await cdp.send("DOM.querySelector",
+      { nodeId: root.nodeId, selector: `[data-form="${name}"]` });
+    const { fonts } = await cdp.send("CSS.getPlatformFontsForNode", { nodeId });
+    check(fonts.length === 1 && fonts[0].familyName === installed,
+      `${name} is drawn in ${installed} alone`, JSON.stringify(fonts));
+  }
+}
+
 async function offline(browser, web) {
   const server = await serve(web);
   const address = `http://127.0.0.1:${server.address().port}/`;
@@ -230,6 +254,7 @@ try {
     ["clipboard-read", "clipboard-write", "clipboard-sanitized-write"]);
   const page = await openPage(browser, `${origin}/`);
   await page.setViewport({ width: 800, height: 600 });
+  await captionFaces(page);
   await typingAndInputMethods(page);
   await pastingAndDecimals(page);
   await copying(page);
