@@ -134,7 +134,7 @@ windows-test: build windows
 WIN_WINDOW_PREFIX := $(WIN_BUILD)/window-test/wine-prefix
 windows-bench: windows-configure
 	cmake --build $(WIN_BUILD) -j $(JOBS) --target tavrel-bench-win32-window
-	@scripts/wine-prefix $(WIN_WINDOW_PREFIX)
+	@scripts/wine-prefix $(WIN_WINDOW_PREFIX) $(WIN_BUILD)/faces.txt
 	@status=0; TAVREL_WINE_TIMEOUT=1200 xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
 	  scripts/wine-run $(WIN_WINDOW_PREFIX) $(WIN_BUILD)/bench/win32/tavrel-bench-win32-window.exe \
 	  || status=$$?; scripts/wine-prefix --stop $(WIN_WINDOW_PREFIX); exit $$status

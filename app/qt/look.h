@@ -10,10 +10,10 @@
 #include <cstdint>
 #include <vector>
 
-class QWidget;
-
 #include "app/window/form.h"
 #include "app/window/pictures.h"
+
+class QWidget;
 
 namespace tavrel::app::qt {
 

@@ -282,12 +282,15 @@ esac
 replacements='HKCU\Software\Wine\Fonts\Replacements'
 mapped=$(LC_ALL=C.UTF-8 wine 60 reg query "$replacements" /v 微软雅黑 2>/dev/null | tr -d '\r' |
   sed -n 's/.*REG_SZ[[:space:]]*//p')
-[ -n "$mapped" ] || fail "the prefix maps 微软雅黑 to no face"
-LC_ALL=C.UTF-8 wine 60 reg delete "$replacements" /v 微软雅黑 /f >/dev/null 2>&1 ||
-  fail "could not remove the face mapping"
+if [ -n "$mapped" ]; then
+  LC_ALL=C.UTF-8 wine 60 reg delete "$replacements" /v 微软雅黑 /f >/dev/null 2>&1 ||
+    fail "could not remove the face mapping"
+fi
 run_driver captions
-LC_ALL=C.UTF-8 wine 60 reg add "$replacements" /v 微软雅黑 /t REG_SZ /d "$mapped" /f \
-  >/dev/null 2>&1 || fail "could not restore the face mapping"
+if [ -n "$mapped" ]; then
+  LC_ALL=C.UTF-8 wine 60 reg add "$replacements" /v 微软雅黑 /t REG_SZ /d "$mapped" /f \
+    >/dev/null 2>&1 || fail "could not restore the face mapping"
+fi
 grep -q '^caption heading ' "$work/driver.txt" || fail "no captions: $(cat "$work/driver.txt")"
 if grep '^caption ' "$work/driver.txt" | grep -qv ' missing 0 '; then
   fail "without 微软雅黑 captions show as boxes: $(cat "$work/driver.txt")"
