@@ -23,9 +23,9 @@ namespace tavrel::app::window {
 //   fit every control as the form has it, the label's 16 pixels of height included.
 // - Noto Sans CJK SC, 51.3 (line 17.4), and Source Han Sans SC, the same design under another
 //   name: they fit the width, but their line is taller than the label.
-// - SimHei, SimSun, AR PL UMing CN, AR PL UKai CN: 54, a half-width colon of 6 pixels, wider
-//   than the room the label has; the caption fit steps their font down. Hei before Song and Kai,
-//   nearer the form's sans face.
+// - AR PL UMing CN, AR PL UKai CN: 54, a half-width colon of 6 pixels, wider than the room the
+//   label has, so the caption fit steps their font down; SimHei and SimSun, Windows' own, draw
+//   ASCII half an em wide too. Hei before Song and Kai, nearer the form's sans face.
 // - Droid Sans Fallback: 60, it has no glyph for ":" (U+003A); last.
 // One face a line: the build writes the list to faces.txt and faces.css for the scripts that set
 // up a system's fonts and for the page (app/window/CMakeLists.txt).
