@@ -62,7 +62,7 @@ int needed_width(const QWidget& widget, const QString& caption, const QFont& fon
     QStyleOptionButton option;
     option.initFrom(button);
     option.text = caption;
-    const QSize text_size(text_width, QFontMetricsF(font).height());
+    const QSize text_size(text_width, static_cast<int>(std::ceil(QFontMetricsF(font).height())));
     return button->style()
         ->sizeFromContents(QStyle::CT_PushButton, &option, text_size, button)
         .width();
