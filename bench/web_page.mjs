@@ -3,7 +3,8 @@
 //   keystroke lines=N keys=K                      a key press to the next frame in the page's
 //     from_event_time_stamp page ... bare_textarea ... page_minus_bare ...   input box holding N
 //     from_handler_now      page ... bare_textarea ... page_minus_bare ...   generated lines and,
-//                                                 key for key, in a bare text area (see timeKeys)
+//     result_shown_from_event_time_stamp page ...   key for key, in a bare text area; and to the
+//                                                 frame that shows its result (see timeKeys)
 //   load from=disk|served ready_ms=...            navigation start to a usable page (median of 5)
 //   size file=... raw_bytes=... gzip_bytes=...
 //   core wasm_lines_per_s=... native_lines_per_s=... ratio=...
@@ -53,21 +54,34 @@ async function windowPage(browser) {
 // Times each key press in the page to the frame after it, which the page has painted when a
 // message posted from the frame's callback arrives; twice: from the key event's time stamp (when
 // the browser made the event, so time spent waiting behind other work counts) and from
-// performance.now() in the first keydown handler.
+// performance.now() in the first keydown handler. In the calculator's page, also from the time
+// stamp to the first frame that shows the result box after the key's run (the box's state is
+// another one at the frame's callback).
 function timeKeys(page) {
   return page.evaluate(() => {
     window.samples = [];
-    const channel = new MessageChannel();
-    let stamp = 0;
-    let start = 0;
-    channel.port1.onmessage = () => {
-      const now = performance.now();
-      window.samples.push([now - stamp, now - start]);
-    };
     document.addEventListener("keydown", (event) => {
-      start = performance.now();
-      stamp = event.timeStamp;
-      requestAnimationFrame(() => channel.port2.postMessage(0));
+      const start = performance.now();
+      const stamp = event.timeStamp;
+      const result = window.tavrelEditors?.result;
+      const before = result?.state;
+      const sample = [];
+      const untilShown = () => requestAnimationFrame(() => {
+        const shown = result === undefined || result.state !== before;
+        const channel = new MessageChannel();
+        channel.port1.onmessage = () => {
+          const now = performance.now();
+          if (sample.length === 0) sample.push(now - stamp, now - start);
+          if (!shown) {
+            untilShown();
+            return;
+          }
+          sample.push(now - stamp);
+          window.samples.push(sample);
+        };
+        channel.port2.postMessage(0);
+      });
+      untilShown();
     }, true);
   });
 }
@@ -141,9 +155,12 @@ async function keystrokes(browser, count) {
       `bare_textarea median_ms=${percentile(floor, 0.5).toFixed(2)} p95_ms=${percentile(floor, 0.95).toFixed(2)}  ` +
       `page_minus_bare median_ms=${percentile(more, 0.5).toFixed(2)}`;
   };
+  const results = pageSamples.map((sample) => sample[2]);
   console.log(`keystroke lines=${count} keys=${pageSamples.length}`);
   console.log(`  from_event_time_stamp ${figures(0)}`);
   console.log(`  from_handler_now      ${figures(1)}`);
+  console.log(`  result_shown_from_event_time_stamp page median_ms=${percentile(results, 0.5).toFixed(2)} ` +
+    `p95_ms=${percentile(results, 0.95).toFixed(2)}`);
   await Promise.all([bare.close(), page.close()]);
 }
 
