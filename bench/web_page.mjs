@@ -41,11 +41,13 @@ function generatedLines(count) {
 }
 
 // A page in a window of its own: a tab behind another one is hidden and gets no frames.
+let windowsMade = 0;
 async function windowPage(browser) {
   const session = await browser.target().createCDPSession();
-  const { targetId } = await session.send("Target.createTarget", { url: "about:blank", newWindow: true });
+  const url = `about:blank#window-${++windowsMade}`;
+  await session.send("Target.createTarget", { url, newWindow: true });
   await session.detach();
-  const target = await browser.waitForTarget((t) => t._targetId === targetId);
+  const target = await browser.waitForTarget((t) => t.url() === url);
   const page = await target.page();
   await page.setViewport({ width: 800, height: 600 });
   return page;
