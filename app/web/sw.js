@@ -13,10 +13,13 @@ self.addEventListener("install", (event) => {
     .then(() => self.skipWaiting()));
 });
 
+// Drops the caches of the page's earlier builds (not another application's on the same host).
 self.addEventListener("activate", (event) => {
   event.waitUntil(
     caches.keys()
-      .then((names) => Promise.all(names.filter((name) => name !== kCache).map((name) => caches.delete(name))))
+      .then((names) => Promise.all(names
+        .filter((name) => name.startsWith("tavrel-") && name !== kCache)
+        .map((name) => caches.delete(name))))
       .then(() => self.clients.claim()));
 });
 
