@@ -27,10 +27,16 @@ TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev \
                  dbus at-spi2-core python3-pyatspi \
                  fontconfig fonts-wqy-zenhei fonts-noto-cjk fonts-droid-fallback fonts-arphic-uming \
                  fonts-arphic-ukai
-# What the web page adds: emscripten, the header-only number libraries its core uses, and Chromium
-# for its tests. Node.js and npm come from Debian when the machine has none of its own.
-WEB_PACKAGES := emscripten libfmt-dev libfast-float-dev chromium chromium-driver python3
-PACKAGES := $(RUN_PACKAGES) $(TEST_PACKAGES) $(WEB_PACKAGES)
+# What the web page needs to build: CMake and Ninja, emscripten, the header-only number libraries
+# its core uses and GoogleTest's sources for the core's tests under Node.js (Node.js and npm come
+# from Debian when the machine has none of its own).
+WEB_PACKAGES := cmake ninja-build make emscripten libfmt-dev libfast-float-dev googletest
+# What the page's tests add to the window's packages (with which they build the tavrel-cli the
+# page is compared with): Chromium, and the CJK font it shows the page in.
+WEB_TEST_PACKAGES := chromium fonts-wqy-microhei
+# web-serve's static server.
+WEB_SERVE_PACKAGES := python3
+PACKAGES := $(RUN_PACKAGES) $(TEST_PACKAGES) $(WEB_PACKAGES) $(WEB_TEST_PACKAGES) $(WEB_SERVE_PACKAGES)
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
@@ -51,10 +57,15 @@ define install_missing
 	fi
 endef
 
-deps:
-	$(call install_missing,$(PACKAGES))
+# Installs Node.js and npm from Debian unless the machine has its own.
+define install_node
 	@command -v node >/dev/null && command -v npm >/dev/null || \
 	  { $(SUDO) apt-get update && $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y nodejs npm; }
+endef
+
+deps:
+	$(call install_missing,$(PACKAGES))
+	$(call install_node)
 
 run-deps:
 	$(call install_missing,$(RUN_PACKAGES))
@@ -180,16 +191,32 @@ bench: build
 	@for b in $(BUILD)/bench/tavrel-bench-*; do echo "== $$b"; "$$b"; done
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(WIN_BUILD) $(PKG_BUILD) $(WEB_BUILD) fuzz-out dist app/web/node_modules
+	rm -rf $(BUILD) $(SAN_BUILD) $(WIN_BUILD) $(PKG_BUILD) $(WEB_BUILD) fuzz-out dist
 
-# The web page, built with emscripten in $(WEB_BUILD)/: dist/tavrel.html (one file that works
-# opened from disk) and dist/web/ (to serve: a manifest and a service worker that keeps it for
-# offline use). web-test runs the core's suite under Node.js, the page's core against the Linux
-# tavrel-cli on a generated corpus, and the page in headless Chromium.
-.PHONY: web-configure web web-test web-serve web-bench
+# The web page, built with emscripten in $(WEB_BUILD)/ (the page's npm packages and everything
+# else it builds from stay there too): dist/tavrel.html (one file that works opened from disk) and
+# dist/web/ (to serve: a manifest and a service worker that keeps it for offline use). web
+# installs only WEB_PACKAGES. web-test runs the core's suite under Node.js, the page's core against
+# the Linux tavrel-cli on a generated corpus, and the page in headless Chromium; it adds the
+# window's packages and WEB_TEST_PACKAGES and builds tavrel-cli alone in $(BUILD)/ when that tree
+# does not exist yet (configured as make run does, without tests).
+.PHONY: web-deps web-test-deps web-cli web-configure web web-test web-serve web-bench
 WEB_BUILD ?= build-web
 WEB_PORT ?= 8080
-web-configure: deps
+web-deps:
+	$(call install_missing,$(WEB_PACKAGES))
+	$(call install_node)
+
+web-test-deps: web-deps
+	$(call install_missing,$(RUN_PACKAGES) $(WEB_TEST_PACKAGES))
+
+web-cli: web-test-deps
+	@[ -f $(BUILD)/build.ninja ] || \
+	  cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVREL_WITH_TESTS=OFF \
+	    -DTAVREL_WITH_BENCH=OFF
+	cmake --build $(BUILD) -j $(JOBS) --target tavrel-cli
+
+web-configure: web-deps
 	@[ -f $(WEB_BUILD)/build.ninja ] && \
 	  grep -qxF 'TAVREL_LINUX_CLI:FILEPATH=$(LINUX_CLI)' $(WEB_BUILD)/CMakeCache.txt || \
 	  cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
@@ -198,14 +225,15 @@ web-configure: deps
 web: web-configure
 	cmake --build $(WEB_BUILD) -j $(JOBS)
 
-web-test: build web
+web-test: web-cli web
 	ctest --test-dir $(WEB_BUILD) --output-on-failure -j $(JOBS)
 
 web-serve: web
+	$(call install_missing,$(WEB_SERVE_PACKAGES))
 	@echo "Serving dist/web/ at http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C ends)"
 	python3 -m http.server --bind 127.0.0.1 --directory dist/web $(WEB_PORT)
 
 web-bench: build web
 	cmake --build $(BUILD) -j $(JOBS) --target tavrel-bench-core
-	node bench/web_page.mjs $(CURDIR)/dist $(CURDIR)/app/web/package.json \
+	node bench/web_page.mjs $(CURDIR)/dist $(CURDIR)/$(WEB_BUILD)/app/web/package.json \
 	  $(CURDIR)/$(WEB_BUILD)/bench/tavrel-bench-core.js $(CURDIR)/$(BUILD)/bench/tavrel-bench-core

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The web page's figures in headless Chromium (make web-bench):
-//   keystroke lines=N median_ms=... p95_ms=...    a key press to the next frame, the input box
-//                                                 holding N generated lines
+//   keystroke lines=N keys=K                      a key press to the next frame in the page's
+//     from_event_time_stamp page ... bare_textarea ... page_minus_bare ...   input box holding N
+//     from_handler_now      page ... bare_textarea ... page_minus_bare ...   generated lines and,
+//     result_shown_from_event_time_stamp page ...   key for key, in a bare text area; and to the
+//                                                 frame that shows its result (see timeKeys)
 //   load from=disk|served ready_ms=...            navigation start to a usable page (median of 5)
 //   size file=... raw_bytes=... gzip_bytes=...
 //   core wasm_lines_per_s=... native_lines_per_s=... ratio=...
@@ -37,9 +40,96 @@ function generatedLines(count) {
   return lines.join("\n");
 }
 
-async function keystrokes(browser, count) {
-  const page = await browser.newPage();
+// A page in a window of its own: a tab behind another one is hidden and gets no frames.
+let windowsMade = 0;
+async function windowPage(browser) {
+  const session = await browser.target().createCDPSession();
+  const url = `about:blank#window-${++windowsMade}`;
+  await session.send("Target.createTarget", { url, newWindow: true });
+  await session.detach();
+  const target = await browser.waitForTarget((t) => t.url() === url);
+  const page = await target.page();
   await page.setViewport({ width: 800, height: 600 });
+  return page;
+}
+
+// Times each key press in the page to the frame after it, which the page has painted when a
+// message posted from the frame's callback arrives; twice: from the key event's time stamp (when
+// the browser made the event, so time spent waiting behind other work counts) and from
+// performance.now() in the first keydown handler. In the calculator's page, also from the time
+// stamp to the first frame that shows the result box after the key's run (the box's state is
+// another one at the frame's callback).
+function timeKeys(page) {
+  return page.evaluate(() => {
+    window.samples = [];
+    document.addEventListener("keydown", (event) => {
+      const start = performance.now();
+      const stamp = event.timeStamp;
+      const result = window.tavrelEditors?.result;
+      const before = result?.state;
+      const sample = [];
+      const untilShown = () => requestAnimationFrame(() => {
+        const shown = result === undefined || result.state !== before;
+        const channel = new MessageChannel();
+        channel.port1.onmessage = () => {
+          const now = performance.now();
+          if (sample.length === 0) sample.push(now - stamp, now - start);
+          if (!shown) {
+            untilShown();
+            return;
+          }
+          sample.push(now - stamp);
+          window.samples.push(sample);
+        };
+        channel.port2.postMessage(0);
+      });
+      untilShown();
+    }, true);
+  });
+}
+
+// Presses the key in the page; resolves when its sample has arrived and two more frames have
+// gone by, as a typist's next key comes after the page has settled.
+async function pressTimed(page, key) {
+  const wanted = await page.evaluate(() => window.samples.length + 1);
+  await page.keyboard.press(key);
+  await page.evaluate((n) => new Promise((resolve, reject) => {
+    const limit = performance.now() + 60000;
+    const idle = (frames) => (frames === 0 ? resolve() : requestAnimationFrame(() => idle(frames - 1)));
+    const wait = () => {
+      if (window.samples.length >= n) idle(2);
+      else if (performance.now() > limit) reject(new Error("no frame after the key"));
+      else setTimeout(wait, 1);
+    };
+    wait();
+  }), wanted);
+}
+
+// Puts the caret of the bare text area and of the page's input box at the start, the middle or
+// the end of their text.
+const placeCaret = {
+  bare: (where) => {
+    const area = document.querySelector("textarea");
+    const at = where === "start" ? 0 : where === "end" ? area.value.length : 4;
+    area.focus();
+    area.setSelectionRange(at, at);
+  },
+  page: (where) => {
+    const { input } = window.tavrelEditors;
+    const doc = input.state.doc;
+    const at = where === "start" ? 0 : where === "end" ? doc.length : doc.line(Math.ceil(doc.lines / 2)).from;
+    input.focus();
+    input.dispatch({ selection: { anchor: at } });
+  },
+};
+
+// Every key of `typed`, then Backspace, at the start, the middle and the end of the text: each
+// in the page's input box holding `count` generated lines and, key for key, in a bare text area
+// of a few lines (the floor the page is compared with), so that both meet the same load.
+async function keystrokes(browser, count) {
+  const bare = await windowPage(browser);
+  await bare.setContent("<!DOCTYPE html><textarea rows=20 cols=60>1+2\n3*4\n5-6</textarea>");
+  const page = await windowPage(browser);
   await page.goto(`file://${join(dist, "tavrel.html")}`);
   await page.waitForFunction(() => document.documentElement.dataset.ready === "1");
   await page.evaluate((text) => {
@@ -47,39 +137,33 @@ async function keystrokes(browser, count) {
     input.dispatch({ changes: { from: 0, insert: text } });
   }, generatedLines(count));
   await page.waitForFunction((n) => window.tavrelEditors.result.state.doc.lines >= n, {}, count);
-  // Each key press is timed from its keydown to the frame after it, which the page has painted
-  // when a message posted from the frame's callback arrives.
-  await page.evaluate(() => {
-    window.samples = [];
-    const channel = new MessageChannel();
-    let start = 0;
-    channel.port1.onmessage = () => window.samples.push(performance.now() - start);
-    document.addEventListener("keydown", () => {
-      start = performance.now();
-      requestAnimationFrame(() => channel.port2.postMessage(0));
-    }, true);
-  });
+  await timeKeys(bare);
+  await timeKeys(page);
   const typed = "0123456789+-*/.()abc";
   for (const where of ["start", "middle", "end"]) {
-    await page.evaluate((place) => {
-      const { input } = window.tavrelEditors;
-      const doc = input.state.doc;
-      const at = place === "start" ? 0 : place === "end" ? doc.length : doc.line(Math.ceil(doc.lines / 2)).from;
-      input.focus();
-      input.dispatch({ selection: { anchor: at } });
-    }, where);
-    for (const key of typed) {
-      await page.keyboard.type(key);
-      await page.waitForFunction((n) => window.samples.length >= n, { polling: "raf" },
-        (await page.evaluate(() => window.samples.length)));
-      await page.keyboard.press("Backspace");
+    await bare.evaluate(placeCaret.bare, where);
+    await page.evaluate(placeCaret.page, where);
+    for (const key of [...typed].flatMap((character) => [character, "Backspace"])) {
+      await pressTimed(bare, key);
+      await pressTimed(page, key);
     }
   }
-  await page.waitForFunction(() => window.samples.length >= 120, { timeout: 60000 });
-  const samples = await page.evaluate(() => window.samples);
-  console.log(`keystroke lines=${count} median_ms=${percentile(samples, 0.5).toFixed(2)} ` +
-    `p95_ms=${percentile(samples, 0.95).toFixed(2)}`);
-  await page.close();
+  const [bareSamples, pageSamples] = await Promise.all([bare, page].map((p) => p.evaluate(() => window.samples)));
+  const figures = (i) => {
+    const own = pageSamples.map((sample) => sample[i]);
+    const floor = bareSamples.map((sample) => sample[i]);
+    const more = own.map((value, k) => value - floor[k]);
+    return `page median_ms=${percentile(own, 0.5).toFixed(2)} p95_ms=${percentile(own, 0.95).toFixed(2)}  ` +
+      `bare_textarea median_ms=${percentile(floor, 0.5).toFixed(2)} p95_ms=${percentile(floor, 0.95).toFixed(2)}  ` +
+      `page_minus_bare median_ms=${percentile(more, 0.5).toFixed(2)}`;
+  };
+  const results = pageSamples.map((sample) => sample[2]);
+  console.log(`keystroke lines=${count} keys=${pageSamples.length}`);
+  console.log(`  from_event_time_stamp ${figures(0)}`);
+  console.log(`  from_handler_now      ${figures(1)}`);
+  console.log(`  result_shown_from_event_time_stamp page median_ms=${percentile(results, 0.5).toFixed(2)} ` +
+    `p95_ms=${percentile(results, 0.95).toFixed(2)}`);
+  await Promise.all([bare.close(), page.close()]);
 }
 
 async function loadTime(browser, address, from) {

@@ -1,24 +1,26 @@
 // SPDX-License-Identifier: MIT
 // Builds the web page from the core programs and the editor glue:
-//   node build.mjs CORE_DIR OUT_DIR VERSION FACES_CSS
-// CORE_DIR holds tavrel-core-single.js, tavrel-core.js and tavrel-core.wasm; FACES_CSS is the
-// windows' list of faces as the custom property --faces, which the build writes. Writes
-// OUT_DIR/tavrel.html, one file that works opened from disk, and OUT_DIR/web/, the page to serve,
-// with its manifest, the window's icon at 192 and 512 pixels, and the service worker that keeps
-// the page for offline use.
-import { build } from "esbuild";
+//   node build.mjs CORE_DIR OUT_DIR VERSION PACKAGES_DIR FACES_CSS
+// CORE_DIR holds tavrel-core-single.js, tavrel-core.js and tavrel-core.wasm; PACKAGES_DIR the
+// page's package.json and the node_modules that npm ci installed from it (in the build folder);
+// FACES_CSS is the windows' list of faces as the custom property --faces, which the build writes.
+// Writes OUT_DIR/tavrel.html, one file that works opened from disk, and OUT_DIR/web/, the page to
+// serve, with its manifest, the window's icon at 192 and 512 pixels, and the service worker that
+// keeps the page for offline use under a name that changes whenever one of its files does.
 import { copyFileSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { createHash } from "node:crypto";
 import { createRequire } from "node:module";
-import { dirname, join } from "node:path";
+import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { deflateSync } from "node:zlib";
 
 const here = dirname(fileURLToPath(import.meta.url));
-const [coreDir, outDir, version, facesCss] = process.argv.slice(2);
+const [coreDir, outDir, version, packagesDir, facesCss] = process.argv.slice(2);
 if (!facesCss) {
-  console.error("usage: node build.mjs CORE_DIR OUT_DIR VERSION FACES_CSS");
+  console.error("usage: node build.mjs CORE_DIR OUT_DIR VERSION PACKAGES_DIR FACES_CSS");
   process.exit(2);
 }
+const { build } = createRequire(join(resolve(packagesDir), "package.json"))("esbuild");
 
 // Returns the CRC-32 of the bytes, as PNG chunks carry it.
 function crc32(bytes) {
@@ -66,6 +68,7 @@ const bundled = await build({
   target: ["es2020"],
   write: false,
   legalComments: "none",
+  nodePaths: [join(resolve(packagesDir), "node_modules")],
 });
 const app = bundled.outputFiles[0].text;
 const template = readFileSync(join(here, "page.html"), "utf8");
@@ -116,6 +119,13 @@ writeFileSync(join(web, "index.html"), page(
   '<script src="tavrel-core.js"></script>\n<script src="app.js"></script>'));
 const files = ["./", "index.html", "app.js", "tavrel-core.js", "tavrel-core.wasm",
   "manifest.webmanifest", "icons/icon-192.png", "icons/icon-512.png"];
+// The cache's name: the version and a hash of every file the worker serves, so that a rebuilt
+// page (even of the same version) is a new worker with a new cache, and an unchanged one is not.
+const hash = createHash("sha256");
+for (const file of files.filter((name) => name !== "./")) {
+  const bytes = readFileSync(join(web, file));
+  hash.update(`${file}\0${bytes.length}\0`).update(bytes);
+}
 writeFileSync(join(web, "sw.js"), readFileSync(join(here, "sw.js"), "utf8")
-  .replace("__VERSION__", () => version)
+  .replace("__CACHE__", () => `tavrel-${version}-${hash.digest("hex").slice(0, 16)}`)
   .replace("__FILES__", () => JSON.stringify(files)));

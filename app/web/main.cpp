@@ -3,6 +3,7 @@
 // script gives an object with inputLineCount(), inputLines(first, end), replaceResultLines(first,
 // end, text) and showResultEnd(); end is -1 for "to the end".
 #include <emscripten/bind.h>
+#include <emscripten/emscripten.h>
 #include <emscripten/val.h>
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <utility>
 
 #include "app/core/decimals.h"
+#include "app/core/fatal_error.h"
 #include "app/core/version.h"
 #include "app/filter/filter.h"
 #include "app/web/code_page.h"
@@ -108,7 +110,28 @@ std::string version() {
       tavrel::app::core::kVersionLine.substr(0, tavrel::app::core::kVersionLine.size() - 1));
 }
 
+// Returns the report text that the desktops show for a fatal error (code, message).
+std::string fatal_report(double code, const std::string& message) {
+  return tavrel::app::core::fatal_report(static_cast<std::int32_t>(code), message);
+}
+
+std::string error_caption() {
+  return tavrel::app::window::kErrorCaption;
+}
+
 }  // namespace
+
+// Shows a fatal report with the function the page's script gave the core as showFatalReport.
+// Allocates nothing in the core, so that it also serves when memory has run out.
+EM_JS(void, show_fatal_report_on_page, (const char* report_utf8), {
+  if (Module["showFatalReport"]) Module["showFatalReport"](UTF8ToString(report_utf8));
+});
+
+EMSCRIPTEN_BINDINGS(tavrel_fatal_report) {
+  tavrel::app::core::set_fatal_reporter(&show_fatal_report_on_page);
+  emscripten::function("fatalReport", &fatal_report);
+  emscripten::function("errorCaption", &error_caption);
+}
 
 EMSCRIPTEN_BINDINGS(tavrel) {
   emscripten::class_<PageWindow>("PageWindow")

@@ -3,7 +3,7 @@
 // views, and the handlers. Every rule lives in the core (app/web, app/window, app/core); this
 // file only builds the page, hands the core the changed lines, and shows what it writes.
 import { Annotation, EditorState, Transaction } from "@codemirror/state";
-import { EditorView, drawSelection, keymap } from "@codemirror/view";
+import { EditorView, keymap } from "@codemirror/view";
 import { defaultKeymap, history, historyKeymap } from "@codemirror/commands";
 
 // Marks the result box's changes that the core wrote, as opposed to the user's.
@@ -71,13 +71,42 @@ async function copyToClipboard(text) {
   }
 }
 
+// Returns whether the error is the core failing: its WebAssembly code trapped or aborted, a C++
+// exception went uncaught, or it ended the program after its fatal report.
+function isCoreFailure(error) {
+  return error instanceof WebAssembly.RuntimeError ||
+    (typeof WebAssembly.Exception === "function" && error instanceof WebAssembly.Exception) ||
+    error?.name === "ExitStatus";
+}
+
+// Ends the page as a fatal error ends the desktops' window: the report under the caption in a
+// modal alert dialog, and a form that takes no more input. The program has ended, so the box
+// cannot be put away; its button starts the page again.
+function showFatalReport(form, caption, report) {
+  if (document.querySelector("dialog.fatal")) return;
+  form.inert = true;
+  const dialog = element("dialog", {
+    class: "fatal", role: "alertdialog", "aria-labelledby": "fatal-caption",
+    "aria-describedby": "fatal-report",
+  });
+  const again = element("button", { type: "button" }, "确定");
+  dialog.append(element("h2", { id: "fatal-caption" }, caption),
+    element("p", { id: "fatal-report" }, report.replaceAll("\r\n", "\n").trimEnd()), again);
+  // Esc does not put it away, nor does the browser's own closing (which may pass over a refused
+  // cancel): it opens again.
+  dialog.addEventListener("cancel", (event) => event.preventDefault());
+  dialog.addEventListener("close", () => dialog.showModal());
+  again.addEventListener("click", () => location.reload());
+  document.body.append(dialog);
+  dialog.showModal();
+}
+
 function editor(parent, label, extensions) {
   return new EditorView({
     parent,
     state: EditorState.create({
       extensions: [
         history(),
-        drawSelection(),
         EditorView.lineWrapping,
         keymap.of([...defaultKeymap, ...historyKeymap]),
         EditorView.contentAttributes.of({ "aria-label": label, "aria-multiline": "true" }),
@@ -89,7 +118,13 @@ function editor(parent, label, extensions) {
 
 // Builds the page on `root` and starts it; returns the two editors, for tests and benchmarks.
 export async function start(root, createCore) {
-  const core = await createCore();
+  // The core shows its own fatal reports through showFatalReport; a failure the core cannot
+  // report (a trap, an abort) reaches the page as an exception, see coreFailed.
+  let stopped = false;
+  let stop = () => {};
+  const core = await createCore({ showFatalReport: (report) => stop(report) });
+  const errorCaption = core.errorCaption();
+  const bareReport = core.fatalReport(0, "");
   const form = JSON.parse(core.formJson());
   const controls = form.controls;
   document.title = form.caption;
@@ -128,20 +163,80 @@ export async function start(root, createCore) {
   const link = place(element("a", { href: "#about", class: "link" }, controls.link.text),
     controls.link);
   window_.append(inputBox, copy, calculate, panel, resultBox, heading, link);
+  stop = (report) => {
+    stopped = true;
+    showFatalReport(window_, errorCaption, report);
+  };
+  // Reports the core's failure, with the error's message, unless the core has reported it.
+  const coreFailed = (error) => {
+    if (stopped) return;
+    let report = bareReport;
+    try {
+      report = core.fatalReport(0, error instanceof Error ? error.message : "");
+    } catch {
+      // The core cannot even compose the report: the one composed at the start stands.
+    }
+    stop(report);
+  };
+  // A core call from any handler: its failure ends the page.
+  for (const event of ["error", "unhandledrejection"]) {
+    window.addEventListener(event, (happened) => {
+      const error = happened.error ?? happened.reason;
+      if (isCoreFailure(error)) coreFailed(error);
+    });
+  }
+  // Calls the core; an exception out of it (the core's or a callback's, which left the core's
+  // state unknown) ends the page. Nothing is called once the page has ended.
+  const callCore = (action) => {
+    if (stopped) return;
+    try {
+      action();
+    } catch (error) {
+      coreFailed(error);
+    }
+  };
   root.append(window_, speaker);
 
   let page = null;
+  // One timer for the live region, not one a keystroke: each keystroke only moves the time at
+  // which to speak, and the timer, once it fires, waits again until that time has come.
+  let speakAt = 0;
   let speakTimer = 0;
-  const speakCaretResult = () => {
-    clearTimeout(speakTimer);
-    speakTimer = setTimeout(() => {
-      if (!input.contentDOM.contains(document.activeElement)) return;
-      const line = input.state.doc.lineAt(input.state.selection.main.head).number;
-      const results = result.state.doc;
-      speaker.textContent = line <= results.lines ? results.line(line).text : "";
-    }, kSpeakAfter);
+  const speakWhenDue = () => {
+    const wait = speakAt - performance.now();
+    if (wait > 1) {
+      speakTimer = setTimeout(speakWhenDue, wait);
+      return;
+    }
+    speakTimer = 0;
+    if (!input.contentDOM.contains(document.activeElement)) return;
+    const line = input.state.doc.lineAt(input.state.selection.main.head).number;
+    const results = result.state.doc;
+    speaker.textContent = line <= results.lines ? results.line(line).text : "";
   };
-  const run = (everything) => page.run(decimals.value, everything);
+  const speakCaretResult = () => {
+    speakAt = performance.now() + kSpeakAfter;
+    if (speakTimer === 0) speakTimer = setTimeout(speakWhenDue, kSpeakAfter);
+  };
+  // What the core writes into the result box during one run, kept as transactions and shown as
+  // one update of the box when the run ends: a run's replaced lines and the caret at the end
+  // cost the box one update, not one each.
+  let resultWrites = [];
+  const resultState = () => (resultWrites.length > 0 ? resultWrites.at(-1).state : result.state);
+  const writeResult = (spec) => {
+    resultWrites.push(resultState().update({
+      ...spec, annotations: [coreWrite.of(true), Transaction.addToHistory.of(false)],
+    }));
+  };
+  const run = (everything) => callCore(() => {
+    try {
+      page.run(decimals.value, everything);
+    } finally {
+      const writes = resultWrites;
+      resultWrites = [];
+      if (writes.length > 0 && !stopped) result.dispatch(writes);
+    }
+  });
 
   const input = editor(inputBox, controls.input.label, [
     EditorView.updateListener.of((update) => {
@@ -153,7 +248,7 @@ export async function start(root, createCore) {
           first = Math.min(first, doc.lineAt(fromB).number - 1);
           last = Math.max(last, doc.lineAt(toB).number - 1);
         });
-        page.noteInputChange(first, last, doc.lines);
+        callCore(() => page.noteInputChange(first, last, doc.lines));
         run(false);
       }
       if (update.docChanged || update.selectionSet) speakCaretResult();
@@ -173,7 +268,7 @@ export async function start(root, createCore) {
   const result = editor(resultBox, controls.result.label, [
     EditorView.updateListener.of((update) => {
       const byUser = update.transactions.some((t) => t.docChanged && !t.annotation(coreWrite));
-      if (byUser) page.noteResultChange();
+      if (byUser) callCore(() => page.noteResultChange());
     }),
     leaveOnEscape,
   ]);
@@ -185,21 +280,13 @@ export async function start(root, createCore) {
       return doc.sliceString(doc.line(first + 1).from, doc.line(end).to);
     },
     replaceResultLines: (first, end, text) => {
-      const doc = result.state.doc;
+      const { doc } = resultState();
       const from = first < doc.lines ? doc.line(first + 1).from : doc.length;
       const to = end < 0 || end >= doc.lines ? doc.length : doc.line(end + 1).from;
-      result.dispatch({
-        changes: { from, to, insert: text },
-        annotations: [coreWrite.of(true), Transaction.addToHistory.of(false)],
-      });
+      writeResult({ changes: { from, to, insert: text } });
     },
     showResultEnd: () => {
-      const end = result.state.doc.length;
-      result.dispatch({
-        selection: { anchor: end },
-        scrollIntoView: true,
-        annotations: [coreWrite.of(true), Transaction.addToHistory.of(false)],
-      });
+      writeResult({ selection: { anchor: resultState().doc.length }, scrollIntoView: true });
     },
   });
 
@@ -244,16 +331,21 @@ export async function start(root, createCore) {
     if (tidied !== decimals.value) decimals.value = tidied;
   });
 
-  // The layout rule sizes the two boxes for the window's client area: here the viewport, on a
-  // screen wide enough for the form; a narrow one lays the form out as a column (CSS).
+  // The layout rule sizes the two boxes for the window's client area: here the viewport, when the
+  // style sheet lays out the form (on a screen wide enough for it); on a narrow one the style sheet
+  // lays the form out as a column, which it says in the form's --layout.
   const layOut = () => {
-    if (!window.matchMedia("(min-width: 400px)").matches) {
+    if (getComputedStyle(window_).getPropertyValue("--layout").trim() === "column") {
       for (const box of [inputBox, resultBox]) box.style.removeProperty("width");
       resultBox.style.removeProperty("height");
       return;
     }
-    const [inputWidth, resultWidth, resultHeight] =
-      core.layout(document.documentElement.clientWidth, document.documentElement.clientHeight);
+    let sizes = null;
+    callCore(() => {
+      sizes = core.layout(document.documentElement.clientWidth, document.documentElement.clientHeight);
+    });
+    if (sizes === null) return;
+    const [inputWidth, resultWidth, resultHeight] = sizes;
     inputBox.style.width = `${inputWidth}px`;
     resultBox.style.width = `${resultWidth}px`;
     resultBox.style.height = `${resultHeight}px`;

@@ -2,18 +2,26 @@
 // The web page in headless Chromium, driven as a user drives it: typing, an input method's
 // composition, pasting, the decimal places, both buttons, the link, double-click clear and undo,
 // the keyboard alone, what a screen reader reads (names, roles, the live region), high contrast,
-// a phone's width, 200 % zoom, the single file opened from disk, and the served page offline
-// after one visit.
+// a phone's width, 200 % zoom, the single file opened from disk, the served page offline
+// after one visit and updated after a rebuild, the content security policy, and the fatal report
+// when the core fails.
 // Every wait polls with a time limit.
-// Usage: node page_test.mjs DIST_DIR NODE_MODULES_PACKAGE_JSON
+// Usage: node page_test.mjs DIST_DIR PACKAGES_DIR CORE_DIR FAILURE_CORE_DIR VERSION
+//   PACKAGES_DIR: the page's package.json with its node_modules; CORE_DIR: the page's core
+//   programs; FAILURE_CORE_DIR: tavrel-core.js and .wasm of a core with forceFailure(kind).
 // Prints one line a check and "N passed, N failed"; exits 1 when a check failed, 77 (skipped)
 // without Chromium.
 import { execFileSync } from "node:child_process";
+import { appendFileSync, copyFileSync, cpSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { join } from "node:path";
+import { fileURLToPath } from "node:url";
 
 import { chromium, launch, serve, stop } from "../../../support/web/browser.mjs";
 
-const [dist, packageJson] = process.argv.slice(2);
+const [dist, packagesDir, coreDir, failureCoreDir, version] = process.argv.slice(2);
+const packageJson = join(packagesDir, "package.json");
+const pageSources = fileURLToPath(new URL("../../../app/web/", import.meta.url));
 if (!chromium) {
   console.log("skipped: chromium is not installed");
   process.exit(77);
@@ -47,11 +55,21 @@ const inputText = (page) => page.evaluate(() => window.tavrelEditors.input.state
 const awaitResult = (page, wanted) =>
   poll(page, (text) => window.tavrelEditors.result.state.doc.toString() === text, wanted);
 
+// Opens the address in a new page of the browser (or browser context); checks that it becomes
+// usable without a script error or anything its content security policy refuses.
 async function openPage(browser, address) {
   const page = await browser.newPage();
   page.on("pageerror", (error) => check(false, "no script error", error.message));
+  await page.evaluateOnNewDocument(() => {
+    window.refused = [];
+    document.addEventListener("securitypolicyviolation",
+      (event) => window.refused.push(`${event.violatedDirective} ${event.blockedURI}`));
+  });
   await page.goto(address);
   check(await poll(page, () => document.documentElement.dataset.ready === "1"), `ready: ${address}`);
+  const refused = await page.evaluate(() => window.refused);
+  check(refused.length === 0, "the content security policy refuses nothing the page does",
+    refused.join(", "));
   return page;
 }
 
@@ -222,6 +240,21 @@ async function captionFaces(page) {
   }
 }
 
+// The style sheet alone decides between the form and the column, and the script follows it:
+// the boxes are sized by the layout rule exactly when they stand at the form's places.
+async function layoutDecidedOnce(page) {
+  for (const [width, column] of [[399, true], [400, false], [360, true], [800, false]]) {
+    await page.setViewport({ width, height: 600 });
+    const agreed = await poll(page, (wanted) => {
+      const box = document.querySelector(".box");
+      const inColumn = getComputedStyle(box).position === "static";
+      const sized = box.style.width !== "";
+      return inColumn === wanted && sized === !wanted;
+    }, column);
+    check(agreed !== null, `${width} px: the ${column ? "column" : "form"}, with the script agreeing`);
+  }
+}
+
 async function offline(browser, web) {
   const server = await serve(web);
   const address = `http://127.0.0.1:${server.address().port}/`;
@@ -238,6 +271,125 @@ async function offline(browser, web) {
   await page.keyboard.type("1+2");
   check(await awaitResult(page, "1+2=3\n"), "and calculates offline");
   await page.close();
+}
+
+// A rebuilt page reaches a returning visitor: the visit after the rebuild installs the new
+// worker (a new cache, named by the files' hash), and the page loaded after it has taken over is
+// the new one. An unchanged rebuild keeps the worker as it was.
+async function updates(browser) {
+  const work = mkdtempSync(join(tmpdir(), "tavrel-update-"));
+  try {
+    const sources = join(work, "sources");
+    for (const file of ["build.mjs", "entry.js", "page.js", "page.css", "page.html", "sw.js"]) {
+      cpSync(join(pageSources, file), join(sources, file));
+    }
+    const buildPage = (out) => execFileSync(process.execPath,
+      [join(sources, "build.mjs"), coreDir, join(work, out), version, packagesDir]);
+    buildPage("first");
+    buildPage("unchanged");
+    const worker = (out) => readFileSync(join(work, out, "web", "sw.js"), "utf8");
+    check(worker("first") === worker("unchanged"), "an unchanged rebuild keeps the service worker");
+    appendFileSync(join(sources, "page.css"), "\n.form { --rebuilt: yes; }\n");
+    buildPage("changed");
+    check(worker("first") !== worker("changed"), "a changed file changes the service worker");
+
+    const site = join(work, "site");
+    cpSync(join(work, "first", "web"), site, { recursive: true });
+    const server = await serve(site);
+    const context = await browser.createBrowserContext();
+    try {
+      const page = await openPage(context, `http://127.0.0.1:${server.address().port}/`);
+      const firstCaches = await poll(page, async () => {
+        const names = await caches.keys();
+        return navigator.serviceWorker.controller && names.length === 1 ? names : null;
+      });
+      check(firstCaches !== null, "the first visit keeps the page in one cache");
+      rmSync(site, { recursive: true });
+      cpSync(join(work, "changed", "web"), site, { recursive: true });
+      await page.reload();
+      check(await poll(page, () => document.documentElement.dataset.ready === "1"),
+        "the visit after the rebuild opens");
+      const taken = await poll(page, async (before) => {
+        const names = await caches.keys();
+        return names.length === 1 && names[0] !== before ? names[0] : null;
+      }, firstCaches?.[0]);
+      check(taken !== null, "the new worker takes over with a cache of its own, the old one gone");
+      await page.reload();
+      check(await poll(page, () => document.documentElement.dataset.ready === "1" &&
+        getComputedStyle(document.querySelector(".form")).getPropertyValue("--rebuilt").trim() === "yes"),
+        "the page loaded after that is the rebuilt one");
+    } finally {
+      await context.close();
+      await stop(server);
+    }
+  } finally {
+    rmSync(work, { recursive: true, force: true });
+  }
+}
+
+// The core failing ends the page as it ends the desktops' window: the desktop's report under
+// 错误 in an alert dialog, and a form that takes no more input. The page is served over a core
+// with forceFailure(kind), which the page's next run is made to call.
+async function fatalReports(browser, web) {
+  const site = mkdtempSync(join(tmpdir(), "tavrel-failure-"));
+  cpSync(web, site, { recursive: true });
+  for (const file of ["tavrel-core.js", "tavrel-core.wasm"]) {
+    copyFileSync(join(failureCoreDir, file), join(site, file));
+  }
+  const server = await serve(site);
+  const rows = [
+    { kind: "fatal", report: "运行时出错!\n\n错误代码：1\n\n错误信息：数组成员引用下标超出定义范围" },
+    { kind: "memory", report: "运行时出错!\n\n错误信息：分配 3221225472 字节内存失败!" },
+    { kind: "abort", report: /^运行时出错!\n\n错误信息：.*Abort/ },
+    { kind: "throw", report: /^运行时出错!$/ },  // an uncaught C++ exception has no message
+  ];
+  try {
+    for (const row of rows) {
+      const context = await browser.createBrowserContext();
+      try {
+        const page = await openPage(context, `http://127.0.0.1:${server.address().port}/`);
+        await page.click(".box .cm-content");
+        await page.keyboard.type("1+1");
+        check(await awaitResult(page, "1+1=2\n"), `${row.kind}: the page calculates before`);
+        await page.evaluate((kind) => {
+          const { core } = window.tavrelEditors;
+          core.PageWindow.prototype.run = () => core.forceFailure(kind);
+        }, row.kind);
+        await page.keyboard.type("2");
+        const shown = await poll(page, () => {
+          const dialog = document.querySelector("dialog.fatal");
+          return dialog?.open ? {
+            caption: dialog.querySelector("h2").textContent,
+            report: dialog.querySelector("p").textContent,
+            focused: dialog.contains(document.activeElement),
+          } : null;
+        });
+        const matches = typeof row.report === "string" ? shown?.report === row.report : row.report.test(shown?.report);
+        check(shown?.caption === "错误" && matches && shown.focused,
+          `${row.kind}: the report under 错误, in front, with the focus`, JSON.stringify(shown));
+        const cdp = await page.createCDPSession();
+        const { nodes } = await cdp.send("Accessibility.getFullAXTree");
+        check(nodes.some((node) => node.role?.value === "alertdialog" && node.name?.value === "错误"),
+          `${row.kind}: a screen reader reads an alert dialog named 错误`);
+        const before = await inputText(page);
+        const box = await page.$eval(".box", (element) => {
+          const { x, y } = element.getBoundingClientRect();
+          return { x: x + 10, y: y + 10 };
+        });
+        await page.mouse.click(box.x, box.y);
+        await page.keyboard.type("34");
+        await page.keyboard.press("Escape");
+        check(await inputText(page) === before &&
+          await page.evaluate(() => document.querySelector("dialog.fatal").open),
+          `${row.kind}: the page takes no more input, and Esc leaves the report`);
+      } finally {
+        await context.close();
+      }
+    }
+  } finally {
+    await stop(server);
+    rmSync(site, { recursive: true, force: true });
+  }
 }
 
 const browser = await launch(packageJson);
@@ -261,10 +413,13 @@ try {
   await aboutAndClear(page);
   await keyboardAndScreenReaders(page);
   await highContrastAndNarrow(page);
+  await layoutDecidedOnce(page);
   await page.close();
   await stop(server);
 
   await offline(browser, join(dist, "web"));
+  await updates(browser);
+  await fatalReports(browser, join(dist, "web"));
 } finally {
   await browser.close();
 }
