@@ -125,7 +125,7 @@ fuzz: san-build
 # whole run, without a display (the window's test starts a virtual one); the MSI is installed,
 # upgraded and removed with msiexec. tavrel-cli.exe is compared with the Linux tavrel-cli, which
 # windows-test builds first.
-.PHONY: windows-configure windows windows-test
+.PHONY: windows-configure windows windows-test windows-soak
 LINUX_CLI := $(abspath $(BUILD))/app/cli/tavrel-cli
 windows-configure: deps
 	@[ -f $(WIN_BUILD)/build.ninja ] && \
@@ -136,8 +136,21 @@ windows-configure: deps
 windows: windows-configure
 	cmake --build $(WIN_BUILD) -j $(JOBS)
 
+# A program start that Wine failed is tried again by scripts/wine-run; each such start, and
+# what Wine said about a program that failed, is listed after the run.
+WINE_NOTICES := $(abspath $(WIN_BUILD))/wine-notices.log
 windows-test: build windows
-	env -u DISPLAY -u WAYLAND_DISPLAY ctest --test-dir $(WIN_BUILD) --output-on-failure -j $(JOBS)
+	@rm -f $(WINE_NOTICES)
+	@status=0; TAVREL_WINE_NOTICES=$(WINE_NOTICES) env -u DISPLAY -u WAYLAND_DISPLAY \
+	  ctest --test-dir $(WIN_BUILD) --output-on-failure -j $(JOBS) || status=$$?; \
+	if [ -s $(WINE_NOTICES) ]; then echo "Wine during the run:"; cat $(WINE_NOTICES); fi; \
+	exit $$status
+
+# The Windows suite SOAK_RUNS times in a row on fresh Wine prefixes, beside two busy loops and
+# another prefix's Wine work: the pass count and every start that had to be tried again.
+SOAK_RUNS ?= 30
+windows-soak: build windows
+	scripts/windows-soak $(SOAK_RUNS) $(WIN_BUILD)
 
 # The Windows window's keystroke benchmark, under Wine on a virtual X server in the window
 # tests' own prefix; it prints figures and is not part of test.

@@ -40,7 +40,8 @@ function(tavrel_add_gtest name)
     # One test per program: listing the cases would start Wine at build time, and every case
     # in a Wine process of its own is slow.
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 900)
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 900
+                                            ENVIRONMENT TAVREL_WINE_NO_INPUT=1)
   elseif(EMSCRIPTEN)
     tavrel_node_program(${name})
     add_test(NAME ${name} COMMAND ${name})

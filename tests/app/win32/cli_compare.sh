@@ -9,6 +9,14 @@ linux=$1 wine_run=$2 prefix=$3 exe=$4 corpus=$5 runner=$6 dir=$7
 export TAVREL_WINE_TIMEOUT=300
 rm -rf "$dir"
 mkdir -p "$dir"
+# A start that Wine failed and wine-run tried again is noted there, not in the messages compared.
+export TAVREL_WINE_NOTICES=${TAVREL_WINE_NOTICES:-$dir/notices}
+show_notices() {
+  if [ "$TAVREL_WINE_NOTICES" = "$dir/notices" ] && [ -s "$dir/notices" ]; then
+    cat "$dir/notices" >&2
+  fi
+}
+trap show_notices EXIT
 # Wine's helper processes, started with the first program, keep its standard handles for as long
 # as the server runs: they get none of the test's.
 wine() { "$wine_run" "$prefix" "$@" </dev/null 2>"$dir/wine.log"; }
@@ -30,12 +38,14 @@ fail() {
 # disk and quietly for a reader that has gone.
 "$wine_run" "$prefix" "$exe" "$utf8" </dev/null >/dev/full 2>"$dir/full.err"
 status=$?
+[ "$status" != 125 ] || fail full-disk "Wine did not start tavrel-cli.exe"
 [ "$status" = 2 ] || fail full-disk "exit status $status"
 [ "$(tr -d '\r' <"$dir/full.err")" = "tavrel-cli: write error: No space left on device" ] ||
   fail full-disk "message '$(cat "$dir/full.err")'"
 "$wine_run" "$prefix" "$exe" "$utf8" "$utf8" "$utf8" "$utf8" </dev/null 2>"$dir/gone.err" |
   head -c 10 >/dev/null
 status=${PIPESTATUS[0]}
+[ "$status" != 125 ] || fail reader-gone "Wine did not start tavrel-cli.exe"
 [ "$status" != 0 ] || fail reader-gone "exit status 0"
 [ ! -s "$dir/gone.err" ] || fail reader-gone "message '$(cat "$dir/gone.err")'"
 

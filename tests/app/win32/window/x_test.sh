@@ -30,7 +30,9 @@ shift
 prefix=$(realpath -m "$1") tavrel=$2 driver=$3 clipboard_bytes=$4 faces=$5
 
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d" LC_ALL=C.UTF-8
-wine() { timeout -k 5 "$1" /usr/lib/wine/wine64 "${@:2}"; }
+# wine SECONDS PROGRAM [ARGUMENT ...]: through wine-run, which tries again a start that Wine
+# failed and notes it in $work/notices (shown when the test fails).
+wine() { TAVREL_WINE_TIMEOUT=$1 "$root/scripts/wine-run" "$prefix" "${@:2}"; }
 
 # One wineserver for every program of the test, started here on this display and stopped before
 # the display ends (scripts/wine-prefix says why).
@@ -42,6 +44,7 @@ set_dpi() {
     fail "could not set $1 dpi"
 }
 work=$(mktemp -d)
+export TAVREL_WINE_NOTICES=$work/notices
 pid=
 face_prefix=
 cleanup() {
@@ -57,8 +60,13 @@ trap cleanup EXIT
 trap 'echo "FAIL: stopped by the time limit at line $LINENO" >&2; exit 1' TERM
 fail() {
   echo "FAIL: $*" >&2
+  if [ -s "$TAVREL_WINE_NOTICES" ]; then cat "$TAVREL_WINE_NOTICES" >&2; fi
   exit 1
 }
+# A command that fails outside a check (an xdotool or xclip that gets no answer) ends the test
+# with its line, not silently.
+set -E
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND ended with status $?" >&2' ERR
 
 # poll SECONDS COMMAND...: runs the command every 0.1 s until it succeeds; fails after SECONDS.
 poll() {
@@ -70,26 +78,63 @@ poll() {
   done
 }
 
-# The clipboard as X sees it (UTF8_STRING: Wine gives CF_UNICODETEXT with LF), with an "x" after
-# it so that final line ends survive.
-clipboard() { xclip -selection clipboard -o -t UTF8_STRING 2>/dev/null; printf x; }
-clipboard_is() { [ "$(clipboard)" = "${1}x" ]; }
+# Reads the clipboard as X sees it (UTF8_STRING: Wine gives CF_UNICODETEXT with LF) into
+# $clip, final line ends and all; fails, with xclip's message in $clip_error, when xclip got no
+# answer (no owner yet, or the owner did not convert), so that no failure reads as an empty text.
+clip= clip_error=
+read_clipboard() {
+  if xclip -selection clipboard -o -t UTF8_STRING >"$work/clip" 2>"$work/clip.err"; then
+    clip=$(cat "$work/clip"; printf x)
+    clip=${clip%x} clip_error=
+  else
+    clip= clip_error="xclip: $(cat "$work/clip.err")"
+    return 1
+  fi
+}
+clipboard_is() { read_clipboard && [ "$clip" = "$1" ]; }
+# Shows what the clipboard held (or why it could not be read).
+clipboard_shown() {
+  if read_clipboard; then printf '%q' "$clip"; else printf 'unread (%s)' "$clip_error"; fi
+}
 await_clipboard() {
   poll 15 clipboard_is "$1" && return 0
-  printf 'expected: %q\nclipboard: %q\n' "$1" "$(clipboard)" >&2
+  printf 'expected: %q\nclipboard: %s\n' "$1" "$(clipboard_shown)" >&2
   return 1
 }
-# The clipboard's CF_TEXT as Wine gives it to its programs, in hex.
-wine_clipboard() { wine 30 "$clipboard_bytes" | tr -d '\r'; }
-wine_clipboard_is_not() { [ "$(wine_clipboard)" != "$1" ]; }
+# Reads the clipboard's CF_TEXT as Wine gives it to its programs, in hex, into $wine_clip; fails
+# when clipboard_bytes.exe did not answer.
+wine_clip=
+read_wine_clipboard() {
+  wine 30 "$clipboard_bytes" >"$work/wine-clip" 2>"$work/wine-clip.err" || return 1
+  wine_clip=$(tr -d '\r' <"$work/wine-clip")
+}
+wine_clipboard_is_not() { read_wine_clipboard && [ "$wine_clip" != "$1" ]; }
 # Puts the text on the X clipboard, waits until Wine's clipboard holds it (it follows the X owner
 # in the background), then pastes it into the focused box.
 paste() {
   local before
-  before=$(wine_clipboard)
-  printf %s "$1" | xclip -selection clipboard -i
+  read_wine_clipboard || fail "clipboard_bytes.exe did not answer: $(cat "$work/wine-clip.err")"
+  before=$wine_clip
+  printf %s "$1" | xclip -selection clipboard -i || fail "xclip did not take the text"
   poll 15 wine_clipboard_is_not "$before" || fail "Wine did not take up the clipboard's new text"
   xdotool key ctrl+v
+}
+# find_window NAME: sets wid to the visible window whose name matches NAME, waiting up to 30 s.
+# Each look is a search of its own: a search that meets a window while Wine destroys it ends with
+# an X error (BadWindow), which is not an answer.
+find_window() {
+  wid=
+  local deadline=$((SECONDS + 30)) found
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    if found=$(xdotool search --onlyvisible --name "$1" 2>"$work/search.err") &&
+      [[ ${found%%$'\n'*} =~ ^[0-9]+$ ]]; then
+      wid=${found%%$'\n'*}
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo "no window $1: $(cat "$work/search.err")" >&2
+  return 1
 }
 
 # The places of the controls in the window's client area, from the form as the test driver gives
@@ -97,7 +142,8 @@ paste() {
 declare -A place
 read_places() {
   place=()
-  wine 60 "$driver" places >"$work/places" 2>/dev/null || fail "the driver gave no places"
+  wine 60 "$driver" places >"$work/places" 2>"$work/places.err" ||
+    fail "the driver gave no places: $(cat "$work/places.err")"
   while read -r name left top width height; do
     [ -n "$height" ] && place[$name]="$left $top $width $height"
   done < <(tr -d '\r\000' <"$work/places")
@@ -119,13 +165,19 @@ click() {
   read -r x y <<<"$(centre "$1")"
   xdotool mousemove --window "$wid" "$x" "$y" click "${2:-1}"
 }
-window_position() { xdotool getwindowgeometry "$wid" | sed -n 's/ *Position: \([0-9]*,[0-9]*\).*/\1/p'; }
-window_moved_from() { [ "$(window_position)" != "$1" ]; }
+# Reads the window's place on the screen ("x,y") into $position; fails when xdotool gave none.
+position=
+read_window_position() {
+  local geometry
+  geometry=$(xdotool getwindowgeometry "$wid" 2>&1) || return 1
+  position=$(sed -n 's/ *Position: \([0-9]*,[0-9]*\).*/\1/p' <<<"$geometry")
+  [ -n "$position" ]
+}
+window_moved_from() { read_window_position && [ "$position" != "$1" ]; }
 
 wine 60 "$tavrel" >"$work/out" 2>&1 &
 pid=$!
-wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Tavrel$' | head -n 1) ||
-  fail "the window did not appear"
+find_window '^Tavrel$' || fail "the window did not appear"
 
 # Typed ASCII, then a pasted line of full-width characters and Chinese: xdotool types characters
 # outside the keyboard map by remapping a key for each, which races with the program.
@@ -145,7 +197,8 @@ paste '苹果'
 click copy
 await_clipboard "${results//$'\r'/}苹果" || fail "the edited result box was not copied"
 expected_hex="$(printf %s "$results" | od -An -tx1 -v | tr -d ' \n')c6bbb9fb00"
-hex=$(wine_clipboard)
+read_wine_clipboard || fail "clipboard_bytes.exe did not answer: $(cat "$work/wine-clip.err")"
+hex=$wine_clip
 [ "$hex" = "$expected_hex" ] || fail "CF_TEXT holds $hex, not $expected_hex"
 
 # The decimal places box drops "a"; leaving it for the calculate button tidies it, and the run
@@ -160,9 +213,9 @@ await_clipboard "${two_places//$'\r'/}" || fail "typing a2 in the decimal places
 # The about link puts four lines on top, and the run covers them.
 click link
 click copy
-six_lines() { [ "$(clipboard | wc -l)" = 6 ]; }
-poll 15 six_lines || fail "after the about link the results are: $(clipboard)"
-with_about=$(xclip -selection clipboard -o -t UTF8_STRING)
+six_lines() { read_clipboard && [ "$(printf %s "$clip" | wc -l)" = 6 ]; }
+poll 15 six_lines || fail "after the about link the results are: $(clipboard_shown)"
+with_about=$(printf %s "$clip")
 [ "$(tail -n 2 <<<"$with_about")" = "$(tr -d '\r' <<<"$two_places" | head -n 2)" ] ||
   fail "the earlier lines do not follow the about lines: $with_about"
 
@@ -170,12 +223,13 @@ with_about=$(xclip -selection clipboard -o -t UTF8_STRING)
 # it was. A press on the heading label then drags the window as the title bar does; once the
 # window has moved, the copy before it has been handled too, and the clipboard must still be the
 # marker.
-xclip -selection clipboard -i <<<marker
+xclip -selection clipboard -i <<<marker || fail "xclip did not take the marker"
 poll 15 clipboard_is $'marker\n' || fail "xclip did not take the clipboard"
 read -r x y <<<"$(centre input)"
 xdotool mousemove --window "$wid" "$x" "$y" click --repeat 2 --delay 80 1
 click copy
-before=$(window_position)
+read_window_position || fail "xdotool gave no place for the window"
+before=$position
 read -r x y <<<"$(centre heading)"
 xdotool mousemove --window "$wid" "$x" "$y" mousedown 1 mousemove_relative 40 30
 # Each look moves the pointer on a little, in case the move began after the first motion.
@@ -185,8 +239,7 @@ nudged_window_moved() {
 }
 poll 15 nudged_window_moved || fail "dragging the heading did not move the window ($before)"
 xdotool mousemove_relative 10 10 mouseup 1
-[ "$(xclip -selection clipboard -o -t UTF8_STRING)" = marker ] ||
-  fail "the double-click did not empty the boxes"
+clipboard_is $'marker\n' || fail "the double-click did not empty the boxes: $(clipboard_shown)"
 
 # Ctrl+Z brings the text back in one step, and its change runs the calculation.
 click input  # the focus went to the copy button
@@ -207,15 +260,17 @@ click input
 xdotool key ctrl+End
 xmessage -name other-window 'another window' &
 other=$!
-other_wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^other-window$' | head -n 1) ||
-  fail "the other window did not appear"
+window=$wid
+find_window '^other-window$' || fail "the other window did not appear"
+other_wid=$wid wid=$window
 timeout 15 xdotool windowfocus --sync "$other_wid" || fail "the other window did not take the focus"
 timeout 15 xdotool windowfocus --sync "$wid" || fail "the focus did not come back to the window"
 kill "$other"
 xdotool key Return type --delay 40 '5*6'
 click copy
-last_line_is() { [ "$(clipboard | tail -n 2 | head -n 1)" = "$1" ]; }
-poll 15 last_line_is '5*6=30.00' || fail "after another window had the focus, typing went to: $(clipboard | tr '\n' '|')"
+last_line_is() { read_clipboard && [ "$(printf %s "$clip" | tail -n 1)" = "$1" ]; }
+poll 15 last_line_is '5*6=30.00' ||
+  fail "after another window had the focus, typing went to: $(clipboard_shown)"
 
 xdotool key Escape
 status=0
@@ -340,8 +395,7 @@ captions_fit 144
 read_places
 wine 60 "$tavrel" >"$work/out" 2>&1 &
 pid=$!
-wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Tavrel$' | head -n 1) ||
-  fail "the window did not appear at 144 dpi"
+find_window '^Tavrel$' || fail "the window did not appear at 144 dpi"
 click input
 xdotool type --delay 40 '1+2'
 click decimals
