@@ -14,19 +14,30 @@ SAN_ENV := ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1 \
            UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
            LSAN_OPTIONS=suppressions=$(CURDIR)/fuzz/lsan.supp:print_suppressions=0
 
+# Each target installs the packages it needs that are missing.
 # What the window needs to build and run: all that `make run` installs.
 RUN_PACKAGES := cmake ninja-build g++ make pkg-config \
                 qt6-base-dev qt6-qpa-plugins qt6-translations-l10n fonts-wqy-microhei libpng-dev
-# What the tests, benchmarks, fuzz targets, the Windows build and the packages add for `make test`;
-# the Chinese faces of the windows' list that Debian packages, each tested alone.
-TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev \
-                 nodejs bc clang libclang-rt-14-dev \
+# The Chinese faces of the windows' list that Debian packages, each tested alone by the Qt and
+# the Windows window's tests.
+FACE_PACKAGES := fontconfig fonts-wqy-microhei fonts-wqy-zenhei fonts-noto-cjk fonts-droid-fallback \
+                 fonts-arphic-uming fonts-arphic-ukai
+# What the tests and benchmarks of build/ add (make build, unit-test, bench): GoogleTest, Google
+# Benchmark, Node.js and bc to compare with, Python for the live pipe test, the virtual X server
+# and its tools, the session bus, AT-SPI and pyatspi for the screen reader's test, and the faces.
+TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev nodejs bc python3 \
                  xvfb xauth xdotool xclip x11-utils libx11-dev \
-                 g++-mingw-w64-x86-64-posix wine64 googletest zip unzip wixl msitools zlib1g-dev \
-                 dpkg-dev lintian desktop-file-utils appstream \
-                 dbus at-spi2-core python3-pyatspi \
-                 fontconfig fonts-wqy-zenhei fonts-noto-cjk fonts-droid-fallback fonts-arphic-uming \
-                 fonts-arphic-ukai
+                 dbus at-spi2-core python3-pyatspi $(FACE_PACKAGES)
+# What the sanitizer build and the fuzz targets add: clang and its run-time libraries.
+SANITIZE_PACKAGES := clang libclang-rt-14-dev
+# What the Windows build, its zip and MSI and their tests under Wine need (the host compiler and
+# zlib build the icon writer; the window's test runs on a virtual X server, in each face).
+WINDOWS_PACKAGES := cmake ninja-build g++ make g++-mingw-w64-x86-64-posix wine64 googletest \
+                    zip unzip wixl msitools zlib1g-dev xvfb xauth xdotool xclip $(FACE_PACKAGES)
+# What the Debian package adds to the window's packages: its tools and its checks.
+PACKAGE_PACKAGES := dpkg-dev lintian desktop-file-utils appstream man-db
+# The format check: clang-format over the files git tracks.
+FORMAT_PACKAGES := clang-format git
 # What the web page needs to build: CMake and Ninja, emscripten, the header-only number libraries
 # its core uses and GoogleTest's sources for the core's tests under Node.js (Node.js and npm come
 # from Debian when the machine has none of its own).
@@ -36,12 +47,15 @@ WEB_PACKAGES := cmake ninja-build make emscripten libfmt-dev libfast-float-dev g
 WEB_TEST_PACKAGES := chromium fonts-wqy-microhei
 # web-serve's static server.
 WEB_SERVE_PACKAGES := python3
-PACKAGES := $(RUN_PACKAGES) $(TEST_PACKAGES) $(WEB_PACKAGES) $(WEB_TEST_PACKAGES) $(WEB_SERVE_PACKAGES)
+PACKAGES := $(RUN_PACKAGES) $(TEST_PACKAGES) $(SANITIZE_PACKAGES) $(WINDOWS_PACKAGES) \
+            $(PACKAGE_PACKAGES) $(FORMAT_PACKAGES) $(WEB_PACKAGES) $(WEB_TEST_PACKAGES) \
+            $(WEB_SERVE_PACKAGES)
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: deps run-deps configure build test unit-test san-configure san-build sanitize-test \
-        fuzz-smoke fuzz run bench clean pkg-configure package package-check
+.PHONY: deps run-deps test-deps san-deps windows-deps package-deps format-deps configure build \
+        test unit-test san-configure san-build sanitize-test fuzz-smoke fuzz run bench clean \
+        pkg-configure package package-check format-check
 
 # Installs those of the packages $(1) that are missing.
 define install_missing
@@ -70,12 +84,33 @@ deps:
 run-deps:
 	$(call install_missing,$(RUN_PACKAGES))
 
+test-deps:
+	$(call install_missing,$(RUN_PACKAGES) $(TEST_PACKAGES))
+
+san-deps:
+	$(call install_missing,$(RUN_PACKAGES) $(TEST_PACKAGES) $(SANITIZE_PACKAGES))
+
+windows-deps:
+	$(call install_missing,$(WINDOWS_PACKAGES))
+
+package-deps:
+	$(call install_missing,$(RUN_PACKAGES) $(PACKAGE_PACKAGES))
+
+format-deps:
+	$(call install_missing,$(FORMAT_PACKAGES))
+
+# Every build that make test makes turns warnings into errors; a tree configured without is
+# configured again. $(call werror_configured,DIR) is true for a tree configured with them.
+WERROR := -DTAVREL_WERROR=ON
+werror_configured = [ -f $(1)/build.ninja ] && grep -qx 'TAVREL_WERROR:BOOL=ON' $(1)/CMakeCache.txt
+
 # The tree with its tests and benchmarks; one that `make run` configured without them is
 # configured again.
-configure: deps
-	@[ -f $(BUILD)/build.ninja ] && grep -qx 'TAVREL_WITH_TESTS:BOOL=ON' $(BUILD)/CMakeCache.txt || \
+configure: test-deps
+	@$(call werror_configured,$(BUILD)) && \
+	  grep -qx 'TAVREL_WITH_TESTS:BOOL=ON' $(BUILD)/CMakeCache.txt || \
 	  cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVREL_WITH_TESTS=ON \
-	    -DTAVREL_WITH_BENCH=ON
+	    -DTAVREL_WITH_BENCH=ON $(WERROR)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -83,16 +118,16 @@ build: configure
 # Every test, then the whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer,
 # then each fuzz target for $(SMOKE_SECONDS) seconds on its corpus, then the Windows build's tests
 # under Wine, then the web page's (the core under Node.js, the page against tavrel-cli, the page in
-# headless Chromium), then the Debian package's checks.
-test: unit-test sanitize-test fuzz-smoke windows-test web-test package-check
+# headless Chromium), then the Debian package's checks; first, that the C++ sources are formatted.
+test: format-check unit-test sanitize-test fuzz-smoke windows-test web-test package-check
 
 unit-test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-san-configure: deps
-	@[ -f $(SAN_BUILD)/build.ninja ] || \
+san-configure: san-deps
+	@$(call werror_configured,$(SAN_BUILD)) || \
 	  CC=clang CXX=clang++ cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	    -DTAVREL_SANITIZE=address,undefined -DTAVREL_WITH_FUZZ=ON -DTAVREL_WITH_BENCH=OFF
+	    -DTAVREL_SANITIZE=address,undefined -DTAVREL_WITH_FUZZ=ON -DTAVREL_WITH_BENCH=OFF $(WERROR)
 
 san-build: san-configure
 	cmake --build $(SAN_BUILD) -j $(JOBS)
@@ -127,11 +162,11 @@ fuzz: san-build
 # windows-test builds first.
 .PHONY: windows-configure windows windows-test windows-soak
 LINUX_CLI := $(abspath $(BUILD))/app/cli/tavrel-cli
-windows-configure: deps
-	@[ -f $(WIN_BUILD)/build.ninja ] && \
+windows-configure: windows-deps
+	@$(call werror_configured,$(WIN_BUILD)) && \
 	  grep -qxF 'TAVREL_LINUX_CLI:FILEPATH=$(LINUX_CLI)' $(WIN_BUILD)/CMakeCache.txt || \
 	  cmake -S . -B $(WIN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
-	    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DTAVREL_LINUX_CLI=$(LINUX_CLI)
+	    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DTAVREL_LINUX_CLI=$(LINUX_CLI) $(WERROR)
 
 windows: windows-configure
 	cmake --build $(WIN_BUILD) -j $(JOBS)
@@ -166,11 +201,12 @@ windows-bench: windows-configure
 # The Debian package is built in its own tree with Debian's build flags (hardening, fortified
 # libc calls), into dist/; package-check runs lintian, desktop-file-validate and appstreamcli on it.
 PKG_FLAGS := DEB_BUILD_MAINT_OPTIONS=hardening=+all DEB_CXXFLAGS_MAINT_STRIP=-g
-pkg-configure: deps
-	@[ -f $(PKG_BUILD)/build.ninja ] || \
+pkg-configure: package-deps
+	@$(call werror_configured,$(PKG_BUILD)) || \
 	  CXXFLAGS="$$($(PKG_FLAGS) dpkg-buildflags --get CPPFLAGS) $$($(PKG_FLAGS) dpkg-buildflags --get CXXFLAGS)" \
 	  LDFLAGS="$$($(PKG_FLAGS) dpkg-buildflags --get LDFLAGS)" \
-	  cmake -S . -B $(PKG_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVREL_WITH_BENCH=OFF
+	  cmake -S . -B $(PKG_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVREL_WITH_BENCH=OFF \
+	    -DTAVREL_WITH_TESTS=OFF $(WERROR)
 
 package: pkg-configure
 	cmake --build $(PKG_BUILD) -j $(JOBS) --target deb
@@ -199,6 +235,11 @@ run: run-deps
 	    -DTAVREL_WITH_BENCH=OFF
 	cmake --build $(BUILD) -j $(JOBS) --target tavrel
 	@scripts/run-window $(BUILD)
+
+# The C++ sources that git tracks, as clang-format with the root .clang-format writes them (the
+# GBK table, a generated .inc, is left as written).
+format-check: format-deps
+	git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 
 bench: build
 	@for b in $(BUILD)/bench/tavrel-bench-*; do echo "== $$b"; "$$b"; done
@@ -230,10 +271,10 @@ web-cli: web-test-deps
 	cmake --build $(BUILD) -j $(JOBS) --target tavrel-cli
 
 web-configure: web-deps
-	@[ -f $(WEB_BUILD)/build.ninja ] && \
+	@$(call werror_configured,$(WEB_BUILD)) && \
 	  grep -qxF 'TAVREL_LINUX_CLI:FILEPATH=$(LINUX_CLI)' $(WEB_BUILD)/CMakeCache.txt || \
 	  cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
-	    -DCMAKE_TOOLCHAIN_FILE=cmake/emscripten.cmake -DTAVREL_LINUX_CLI=$(LINUX_CLI)
+	    -DCMAKE_TOOLCHAIN_FILE=cmake/emscripten.cmake -DTAVREL_LINUX_CLI=$(LINUX_CLI) $(WERROR)
 
 web: web-configure
 	cmake --build $(WEB_BUILD) -j $(JOBS)

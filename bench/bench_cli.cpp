@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "app/core/gbk_code_page.h"
 #include "app/filter/filter.h"
-#include "app/qt/code_page.h"
 #include "formula/normalise_formula.h"
 #include "support/line_generator.h"
 #include "support/qt/whole_text.h"
@@ -81,7 +81,7 @@ Figures run_in_process(const fs::path& path, std::size_t workers, long& lines_ou
   const long before = peak_rss_kb();
   const auto start = Clock::now();
   lines_out = 0;
-  tavrel::app::qt::SystemCodePage code_page;
+  tavrel::app::core::GbkCodePage code_page;
   tavrel::app::filter::Filter filter(
       tavrel::app::filter::Encoding::kUtf8, "", code_page,
       [&lines_out](std::string_view block) {

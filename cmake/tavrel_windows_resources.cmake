@@ -22,9 +22,13 @@ list(JOIN tavrel_version_parts "." TAVREL_FILE_VERSION_DOTS)
 # The icon writer, compiled by the build machine's compiler: it draws with the window's own
 # picture code.
 find_program(TAVREL_HOST_CXX NAMES c++ g++ REQUIRED NO_CMAKE_FIND_ROOT_PATH)
+set(tavrel_host_warnings -Wall -Wextra)
+if(TAVREL_WERROR)
+  list(APPEND tavrel_host_warnings -Werror)
+endif()
 set(tavrel_write_icon ${tavrel_resources_dir}/write_icon)
 add_custom_command(OUTPUT ${tavrel_write_icon}
-  COMMAND ${TAVREL_HOST_CXX} -std=c++20 -O1 -Wall -Wextra -I${TAVREL_ROOT}
+  COMMAND ${TAVREL_HOST_CXX} -std=c++20 -O1 ${tavrel_host_warnings} -I${TAVREL_ROOT}
           ${tavrel_windows_dir}/write_icon.cpp ${TAVREL_ROOT}/app/window/pictures.cpp -lz
           -o ${tavrel_write_icon}
   DEPENDS ${tavrel_windows_dir}/write_icon.cpp ${TAVREL_ROOT}/app/window/pictures.cpp

@@ -20,15 +20,24 @@ endfunction()
 function(tavrel_define_windows_zip)
   if(TARGET tavrel-cli)
     tavrel_windows_resources(tavrel-cli MANIFEST ${TAVREL_ROOT}/packaging/windows/tavrel-cli.manifest.in
-      DESCRIPTION_ZH "Tavrel 文本算式计算（命令行过滤程序）"
-      DESCRIPTION_EN "Tavrel: arithmetic in free text, as a command-line filter")
+      DESCRIPTION_ZH "${TAVREL_PRODUCT_NAME_ZH_CN}（命令行过滤程序）"
+      DESCRIPTION_EN "${TAVREL_PRODUCT_NAME_EN}, as a command-line filter")
     target_link_libraries(tavrel-cli PRIVATE tavrel::app::win32::dll_search)
   endif()
 
   get_property(programs GLOBAL PROPERTY tavrel_windows_zip_programs)
   set(base ${TAVREL_ROOT}/dist/tavrel-${PROJECT_VERSION}-windows-x86_64)
   set(windows_dir ${TAVREL_ROOT}/packaging/windows)
-  set(readme ${windows_dir}/README.txt)
+  # The README's title is the product's name, underlined to its width: a Chinese character takes
+  # three bytes of UTF-8 and two columns.
+  set(title "${TAVREL_PRODUCT_NAME_ZH_CN} for Windows")
+  string(LENGTH "${title}" bytes)
+  string(REGEX REPLACE "[ -~]" "" wide "${title}")
+  string(LENGTH "${wide}" wide_bytes)
+  math(EXPR columns "${bytes} - ${wide_bytes} / 3")
+  string(REPEAT "=" ${columns} TAVREL_README_RULE)
+  set(readme ${CMAKE_BINARY_DIR}/windows-resources/README.txt)
+  configure_file(${windows_dir}/README.txt.in ${readme} @ONLY)
   set(copyright ${TAVREL_ROOT}/packaging/copyright)
   set(notices ${CMAKE_BINARY_DIR}/windows-resources/THIRD-PARTY-NOTICES.txt)
   set(files "")

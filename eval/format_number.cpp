@@ -145,8 +145,7 @@ std::optional<Decimal> rounded_shortest_decimal(double m) {
   if (m < std::numeric_limits<double>::min()) return std::nullopt;  // subnormal
   // d[.ddd]e±dd, at most 17 digits.
   std::array<char, 32> text{};
-  const char* end =
-      write_shortest_scientific(text.data(), text.data() + text.size(), m).ptr;
+  const char* end = write_shortest_scientific(text.data(), text.data() + text.size(), m).ptr;
   std::array<char, 17> digits{};
   std::size_t count = 0;
   const char* p = text.data();

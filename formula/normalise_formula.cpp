@@ -52,7 +52,8 @@ using text::is_digit;
 class Scratch {
  public:
   explicit Scratch(std::size_t size) {
-    if (size > m_stack.size()) m_heap.reset(new char[size]);  // uninitialised: written before it is read
+    // Uninitialised: written before it is read.
+    if (size > m_stack.size()) m_heap.reset(new char[size]);
   }
   char* data() { return m_heap ? m_heap.get() : m_stack.data(); }
 

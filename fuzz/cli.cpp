@@ -11,9 +11,9 @@
 #include <string_view>
 
 #include "app/core/decimals.h"
+#include "app/core/gbk_code_page.h"
 #include "app/core/result_line.h"
 #include "app/filter/filter.h"
-#include "app/qt/code_page.h"
 #include "support/qt/whole_text.h"
 #include "text/text.h"
 
@@ -110,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view rest(reinterpret_cast<const char*>(data) + 2, size - 2);
   const std::string_view decimals = rest.substr(0, decimals_size);
   const std::string_view input = rest.substr(decimals_size);
-  static tavrel::app::qt::SystemCodePage codec;
+  static tavrel::app::core::GbkCodePage codec;  // tavrel-cli's, against the toolkit's whole text
   const std::string whole = filter_text(encoding, decimals, input, input.size() + 1, codec);
   check_lines(whole);
   if (filter_text(encoding, decimals, input, 1 + data[0] % 7, codec) != whole) {

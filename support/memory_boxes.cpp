@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "eval/script_component.h"
+#include "support/run_calculation.h"
 
 namespace tavrel::support {
 namespace {
@@ -106,7 +107,7 @@ std::size_t MemoryResultBox::offset_of_line(std::size_t line) const {
 text::Text full_run_result(std::string_view input, std::string_view decimals) {
   MemoryBoxes boxes{text::Text(input), text::Text(decimals)};
   eval::ScriptComponent script;
-  app::core::run_calculation(boxes, script);
+  run_calculation(boxes, script);
   return boxes.result;
 }
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/core/boxes.h"
 #include "app/core/live_run.h"
-#include "app/core/run_calculation.h"
 #include "text/text.h"
 
 namespace tavrel::support {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // tavrel-cli: the calculator as a filter. Reads free-text lines, writes "expression=value" lines.
-// This main only reads, writes and reports for Linux, with the toolkit's GBK codec.
+// This main only reads, writes and reports for Linux, converting with the GBK table.
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/core/gbk_code_page.h"
 #include "app/filter/cli_flow.h"
-#include "app/qt/code_page.h"
 
 namespace tavrel::app::cli {
 namespace {
@@ -94,6 +94,6 @@ class LinuxSystem : public filter::CliSystem {
 
 int main(int argc, char** argv) {
   tavrel::app::cli::LinuxSystem system;
-  tavrel::app::qt::SystemCodePage code_page;
+  tavrel::app::core::GbkCodePage code_page;
   return tavrel::app::filter::run_cli(argc, argv, system, code_page);
 }

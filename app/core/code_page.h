@@ -6,8 +6,8 @@
 
 namespace tavrel::app::core {
 
-// Each front end answers with its platform's own code page: the Qt front end with the toolkit's
-// GBK codec, the Windows front end with code page 936.
+// tavrel-cli on Linux and the web page answer with the GBK table (gbk_code_page.h), written from
+// the Linux window's toolkit codec; the Windows programs with code page 936.
 class CodePage {
  public:
   virtual ~CodePage() = default;

@@ -7,20 +7,10 @@
 #include "app/core/version.h"
 #include "app/filter/filter.h"
 #include "app/filter/options.h"
+#include "text/line_ends.h"
 
 namespace tavrel::app::filter {
 namespace {
-
-// Returns the text with each LF written as CR LF.
-std::string with_crlf(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 32);
-  for (const char c : text) {
-    if (c == '\n') out.push_back('\r');
-    out.push_back(c);
-  }
-  return out;
-}
 
 // One input on its way through the filter.
 class InputRun {
@@ -82,7 +72,7 @@ int run_cli(int argc, const char* const* argv, CliSystem& system, core::CodePage
   const Options& options = parsed.options;
   if (options.help || options.version) {
     const std::string_view text = options.help ? usage_text() : core::kVersionLine;
-    system.write(system.line_end() == kLf ? std::string(text) : with_crlf(text));
+    system.write(system.line_end() == kLf ? std::string(text) : text::lf_to_crlf(text));
     system.close_output();
     return 0;
   }

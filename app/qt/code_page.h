@@ -14,7 +14,8 @@
 
 namespace tavrel::app::qt {
 
-// The system's code page for the input conversions of the core: the toolkit's GBK codec.
+// The toolkit's GBK codec as a code page: what the GBK table (app/core/gbk_code_page.h), which
+// tavrel-cli and the web page convert with, was written from and is tested against.
 class SystemCodePage : public core::CodePage {
  public:
   SystemCodePage();

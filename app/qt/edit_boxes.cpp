@@ -17,6 +17,7 @@
 #include "app/qt/code_page.h"
 #include "app/qt/look.h"
 #include "app/qt/plain_characters.h"
+#include "text/line_ends.h"
 
 namespace tavrel::app::qt {
 namespace {
@@ -171,9 +172,7 @@ void PlainBox::appendText(const QString& text) {
 
 void PlainBox::replaceLines(std::size_t first, std::size_t end, std::string_view lines) {
   // Result lines hold no CR but in the CR LF that ends each; the box's line break is LF.
-  text::Text lf(lines);
-  std::erase(lf, '\r');
-  const QString text = to_box_text(lf);
+  const QString text = to_box_text(text::crlf_to_lf(lines));
   const auto [from, to] = line_range(*document(), first, end);
   m_quiet = true;
   // Switching undo off and on again drops the undo steps, as appendText does.

@@ -8,9 +8,9 @@
 #include <optional>
 #include <string_view>
 
+#include "app/core/boxes.h"
 #include "app/core/live_run.h"
 #include "app/core/result_cache.h"
-#include "app/core/run_calculation.h"
 #include "text/text.h"
 
 class QLabel;

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Builds the web page from the core programs and the editor glue:
-//   node build.mjs CORE_DIR OUT_DIR VERSION PACKAGES_DIR FACES_CSS
+//   node build.mjs CORE_DIR OUT_DIR VERSION PACKAGES_DIR FACES_CSS NAME ENGLISH_NAME SHORT_NAME
 // CORE_DIR holds tavrel-core-single.js, tavrel-core.js and tavrel-core.wasm; PACKAGES_DIR the
 // page's package.json and the node_modules that npm ci installed from it (in the build folder);
-// FACES_CSS is the windows' list of faces as the custom property --faces, which the build writes.
+// FACES_CSS is the windows' list of faces as the custom property --faces, which the build writes;
+// NAME, ENGLISH_NAME and SHORT_NAME are the product's names for the manifest.
 // Writes OUT_DIR/tavrel.html, one file that works opened from disk, and OUT_DIR/web/, the page to
 // serve, with its manifest, the window's icon at 192 and 512 pixels, and the service worker that
 // keeps the page for offline use under a name that changes whenever one of its files does.
@@ -15,9 +16,11 @@ import { fileURLToPath } from "node:url";
 import { deflateSync } from "node:zlib";
 
 const here = dirname(fileURLToPath(import.meta.url));
-const [coreDir, outDir, version, packagesDir, facesCss] = process.argv.slice(2);
-if (!facesCss) {
-  console.error("usage: node build.mjs CORE_DIR OUT_DIR VERSION PACKAGES_DIR FACES_CSS");
+const [coreDir, outDir, version, packagesDir, facesCss, name, englishName, shortName] =
+  process.argv.slice(2);
+if (!shortName) {
+  console.error(
+    "usage: node build.mjs CORE_DIR OUT_DIR VERSION PACKAGES_DIR FACES_CSS NAME ENGLISH_NAME SHORT_NAME");
   process.exit(2);
 }
 const { build } = createRequire(join(resolve(packagesDir), "package.json"))("esbuild");
@@ -100,8 +103,8 @@ const core = await createRequire(import.meta.url)(join(coreDir, "tavrel-core-sin
 const icon = core.picture("icon");
 for (const side of [192, 512]) writeFileSync(join(web, "icons", `icon-${side}.png`), png(icon, side));
 writeFileSync(join(web, "manifest.webmanifest"), JSON.stringify({
-  name: "Tavrel 文本算式计算",
-  short_name: "Tavrel",
+  name,
+  short_name: shortName,
   description: "Arithmetic in free text: 计算文本中的数学算式",
   lang: "zh-CN",
   start_url: "./",
@@ -112,7 +115,7 @@ writeFileSync(join(web, "manifest.webmanifest"), JSON.stringify({
   icons: [192, 512].map((side) => ({
     src: `icons/icon-${side}.png`, sizes: `${side}x${side}`, type: "image/png", purpose: "any",
   })),
-  name_localized: { en: "Tavrel: arithmetic in free text", "zh-CN": "Tavrel 文本算式计算" },
+  name_localized: { en: englishName, "zh-CN": name },
 }, null, 2));
 writeFileSync(join(web, "index.html"), page(
   '<link rel="manifest" href="manifest.webmanifest">',

@@ -10,6 +10,7 @@
 #include "app/filter/utf8_to_gbk.h"
 #include "app/web/code_page.h"
 #include "app/window/form.h"
+#include "text/line_ends.h"
 
 namespace tavrel::app::web {
 namespace {
@@ -17,24 +18,12 @@ namespace {
 // Returns the text with each LF written as CR LF. Well-formed GBK holds LF only as a character
 // of its own.
 std::string with_crlf(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 16);
-  for (const char c : text) {
-    if (c == '\n') out.push_back('\r');
-    out.push_back(c);
-  }
-  return out;
+  return text::lf_to_crlf(text);
 }
 
 // Returns the text with each CR LF written as LF.
 std::string with_lf(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    out.push_back(text[i]);
-  }
-  return out;
+  return text::crlf_to_lf(text);
 }
 
 // Appends the text as a JSON string; the form's texts are UTF-8.

@@ -5,21 +5,13 @@
 #include <cmath>
 #include <iterator>
 
+#include "text/line_ends.h"
+
 namespace tavrel::app::window {
 
 std::optional<text::Text> clipboard_text(std::string_view result, std::string_view line_end) {
   if (text::compare(result, "") == 0) return std::nullopt;
-  // Well-formed GBK holds CR and LF only as characters of their own: a byte-wise search is safe.
-  text::Text copied;
-  copied.reserve(result.size());
-  std::size_t start = 0;
-  for (std::size_t at = result.find("\r\n"); at != std::string_view::npos;
-       at = result.find("\r\n", start)) {
-    copied.append(result.substr(start, at - start)).append(line_end);
-    start = at + 2;
-  }
-  copied.append(result.substr(start));
-  return copied;
+  return line_end == kUnixLineEnd ? text::crlf_to_lf(result) : text::Text(result);
 }
 
 const char* accessible_name(std::string_view name) {

@@ -7,12 +7,12 @@
 #include <string>
 
 #include "app/core/result_line.h"
-#include "app/core/run_calculation.h"
 #include "eval/format_number.h"
 #include "eval/script_component.h"
 #include "eval/to_number.h"
 #include "formula/normalise_formula.h"
 #include "support/memory_boxes.h"
+#include "support/run_calculation.h"
 
 namespace tavrel::app::core {
 namespace {
@@ -80,7 +80,7 @@ TEST(HostileInput, MillionEmptyLines) {
   for (int i = 0; i < 1000000; ++i) boxes.input += "\r\n";
   const text::Text before = boxes.input;
   eval::ScriptComponent script;
-  run_calculation(boxes, script);
+  support::run_calculation(boxes, script);
   EXPECT_EQ(boxes.appends, 2000000u);
   EXPECT_EQ(boxes.result, repeated("=0\r\n", 4000000));
   EXPECT_EQ(boxes.input, before);
@@ -116,7 +116,7 @@ TEST(HostileInput, WildDecimalPlacesTexts) {
     support::MemoryBoxes boxes;
     boxes.input = "1/4";
     boxes.decimals = row.decimals;
-    run_calculation(boxes, script);
+    support::run_calculation(boxes, script);
     EXPECT_EQ(boxes.result, row.result) << row.name;
     EXPECT_EQ(boxes.input, "1/4") << row.name;
   }

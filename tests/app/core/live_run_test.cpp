@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "app/core/run_calculation.h"
 #include "support/memory_boxes.h"
 
 namespace tavrel::app::core {

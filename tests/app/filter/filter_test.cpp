@@ -1,27 +1,47 @@
 // SPDX-License-Identifier: MIT
 #include "app/filter/filter.h"
 
-#include "app/qt/code_page.h"
-#include "tests/app/filter/filter_cases.h"
-
 #include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/core/gbk_code_page.h"
+#include "app/filter/gbk_table.h"
+#include "app/filter/utf16_to_gbk.h"
+#include "support/code_page_cases.h"
+#include "tests/app/filter/filter_cases.h"
 
 namespace tavrel::app::filter {
 namespace {
 
 TEST(Filter, GivesTheSameLinesHoweverTheInputIsCut) {
-  qt::SystemCodePage codec;
-  testing::expect_filter_rows(codec);
+  core::GbkCodePage code_page;
+  testing::expect_filter_rows(code_page);
 }
 
 TEST(Filter, ReadsEachInputInTheEncodingItNames) {
-  qt::SystemCodePage codec;
-  testing::expect_each_input_on_its_own(codec);
+  core::GbkCodePage code_page;
+  testing::expect_each_input_on_its_own(code_page);
 }
 
 TEST(Filter, GivesOnWorkersWhatOneThreadGives) {
-  qt::SystemCodePage codec;
-  testing::expect_workers_agree(codec);
+  core::GbkCodePage code_page;
+  testing::expect_workers_agree(code_page);
+}
+
+// The GBK table converts as every platform's code page does (the toolkit's codec is held to the
+// table character by character in tests/app/qt/code_page_test.cpp).
+TEST(Filter, ConvertsWithTheGbkTableAsEveryCodePageDoes) {
+  core::GbkCodePage code_page;
+  GbkTable table(code_page);
+  for (const support::CodePageCase& c : support::kCodePageCases) {
+    std::string utf16le;
+    for (const char16_t unit : c.in) {
+      utf16le += {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+    }
+    Utf16ToGbkStream stream(table, false);
+    EXPECT_EQ(stream.convert(utf16le) + stream.finish(), c.out) << c.name;
+  }
 }
 
 // Writes 一 (U+4E00) as a lead byte alone and 丁 (U+4E01) as one before an LF, which the

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/qt/code_page.h"
 
+#include "app/core/gbk_code_page.h"
 #include "app/filter/utf16_to_gbk.h"
 #include "app/filter/utf8_to_gbk.h"
 #include "support/code_page_cases.h"
@@ -15,9 +16,10 @@
 namespace tavrel::app::qt {
 namespace {
 
+// The input conversions with the GBK table, as tavrel-cli on Linux makes them.
 std::string stream_convert(std::string_view utf8, std::size_t chunk) {
-  SystemCodePage codec;
-  filter::Utf8ToGbkStream stream(codec);
+  core::GbkCodePage table;
+  filter::Utf8ToGbkStream stream(table);
   std::string out;
   for (std::size_t i = 0; i < utf8.size(); i += chunk) out += stream.convert(utf8.substr(i, chunk));
   return out + stream.finish();
@@ -35,6 +37,21 @@ std::string collapse_marks(std::string_view s) {
 
 QString from_utf16(const std::u16string& utf16) {
   return QString::fromUtf16(utf16.data(), static_cast<qsizetype>(utf16.size()));
+}
+
+// The GBK table, kept as source, writes what the toolkit's codec it was written from writes.
+TEST(QtCodePage, AgreesWithTheGbkTableOnEveryCharacter) {
+  core::GbkCodePage table;
+  SystemCodePage codec;
+  int differing = 0;
+  for (char32_t c = 0x80; c <= 0xFFFF; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    const auto unit = static_cast<char16_t>(c);
+    if (table.encode(unit) != codec.encode(unit) && ++differing <= 5) {
+      ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(c);
+    }
+  }
+  EXPECT_EQ(differing, 0);
 }
 
 TEST(QtCodePage, WritesWhatEveryCodePageWrites) {
@@ -86,8 +103,8 @@ TEST(Utf16ToGbkStream, AgreesWithTheCodecOnEveryBasicPlaneCharacterAndRandomUnit
     units += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
   }
   units.push_back('7');  // an odd byte at the end
-  SystemCodePage codec;
-  filter::GbkTable table(codec);
+  core::GbkCodePage code_page;
+  filter::GbkTable table(code_page);
   for (std::size_t chunk : {std::size_t{1}, std::size_t{3}, units.size()}) {
     filter::Utf16ToGbkStream stream(table, false);
     std::string out;

@@ -17,7 +17,7 @@
 #include <QTest>
 #include <memory>
 
-#include "app/core/run_calculation.h"
+#include "app/core/boxes.h"
 #include "app/qt/box_text.h"
 #include "app/qt/edit_boxes.h"
 #include "app/qt/hyperlinker.h"

@@ -18,7 +18,6 @@
 #include <string>
 
 #include "app/core/result_cache.h"
-#include "app/core/run_calculation.h"
 #include "app/qt/box_text.h"
 #include "app/qt/edit_boxes.h"
 #include "app/qt/hyperlinker.h"
@@ -27,6 +26,7 @@
 #include "eval/script_component.h"
 #include "support/qt/full_run.h"
 #include "support/qt/window_fixture.h"
+#include "support/run_calculation.h"
 
 using tavrel::app::core::Box;
 using tavrel::app::qt::MainWindow;
@@ -244,7 +244,7 @@ void RecalculationTest::endsAsTheFullRunLeavesIt() {
   // The literal run through the box operations (emptying, then two appends per line) leaves the
   // box at the same place.
   tavrel::eval::ScriptComponent script;
-  tavrel::app::core::run_calculation(*m_window, script);
+  tavrel::support::run_calculation(*m_window, script);
   checkResultBox(expected());
   QCOMPARE(result()->verticalScrollBar()->value(), scrolled);
 }

@@ -23,25 +23,12 @@ fi
 shift
 tavrel=$1 places=$2 client=$3
 
-work=$(mktemp -d)
-launcher_pid='' tavrel_pid=''
-cleanup() {
-  for pid in $tavrel_pid $launcher_pid; do
-    if kill -0 "$pid" 2>/dev/null; then kill "$pid"; fi
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  echo "--- tavrel's standard error:" >&2
-  cat "$work/err" >&2 || true
-  exit 1
-}
+start_scratch
 
 # The accessibility bus, asked for its address until it answers.
 "$bus_launcher" --launch-immediately >/dev/null 2>&1 &
 launcher_pid=$!
+end_at_exit "$launcher_pid"
 bus_up=
 for _ in $(seq 100); do
   if dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
@@ -57,11 +44,12 @@ unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 export LC_ALL=C.UTF-8 XDG_RUNTIME_DIR=$work
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$tavrel" 2>"$work/err" &
 tavrel_pid=$!
+end_at_exit "$tavrel_pid"
 
 "$places" > "$work/places"
 "$python" "$client" "$work/places" || fail "the screen reader did not read what it should"
 
 kill "$tavrel_pid"
 wait "$tavrel_pid" || true
-tavrel_pid=
+waited_for "$tavrel_pid"
 echo "ok"

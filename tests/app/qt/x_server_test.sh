@@ -15,25 +15,14 @@ fi
 shift
 tavrel=$1 grab=$2 places=$3 screenshot=$4
 
-work=$(mktemp -d)
-pid=
-cleanup() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid"; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  echo "--- tavrel's standard error:" >&2
-  cat "$work/err" >&2 || true
-  exit 1
-}
+start_scratch
 
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 export LC_ALL=C.UTF-8
 # The seam makes the program write "shutdown" when its shutdown routine runs.
 TAVREL_TEST_SEAM=trace "$tavrel" >"$work/out" 2>"$work/err" &
 pid=$!
+end_at_exit "$pid"
 
 wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Tavrel$' | head -n 1) ||
   fail "the window did not appear"
@@ -99,7 +88,7 @@ cp "$work/grab.png" "$screenshot"
 xdotool key Escape
 status=0
 wait "$pid" || status=$?
-pid=
+waited_for "$pid"
 [ "$status" -eq 0 ] || fail "exit code $status after Esc, not 0"
 [ "$(cat "$work/out")" = shutdown ] || fail "the shutdown routine did not run exactly once"
 echo "ok: clipboard $(printf %q "$clipboard"), screenshot $screenshot"

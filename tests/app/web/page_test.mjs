@@ -19,7 +19,10 @@ import { fileURLToPath } from "node:url";
 
 import { chromium, launch, serve, stop } from "../../../support/web/browser.mjs";
 
-const [dist, packagesDir, coreDir, failureCoreDir, version] = process.argv.slice(2);
+// The arguments after the version are those build.mjs takes after its packages folder (the
+// faces' style sheet and the product's names), for the page the test builds anew.
+const [dist, packagesDir, coreDir, failureCoreDir, version, ...pageArguments] =
+  process.argv.slice(2);
 const packageJson = join(packagesDir, "package.json");
 const pageSources = fileURLToPath(new URL("../../../app/web/", import.meta.url));
 if (!chromium) {
@@ -284,7 +287,8 @@ async function updates(browser) {
       cpSync(join(pageSources, file), join(sources, file));
     }
     const buildPage = (out) => execFileSync(process.execPath,
-      [join(sources, "build.mjs"), coreDir, join(work, out), version, packagesDir]);
+      [join(sources, "build.mjs"), coreDir, join(work, out), version, packagesDir,
+        ...pageArguments]);
     buildPage("first");
     buildPage("unchanged");
     const worker = (out) => readFileSync(join(work, out, "web", "sw.js"), "utf8");

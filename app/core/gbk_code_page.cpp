@@ -1,19 +1,19 @@
 // SPDX-License-Identifier: MIT
-#include "app/web/code_page.h"
+#include "app/core/gbk_code_page.h"
 
 #include <cstdint>
 
-namespace tavrel::app::web {
+namespace tavrel::app::core {
 namespace {
 
 constexpr std::uint16_t kCodePoints[] = {
-#include "app/web/gbk_code_points.inc"
+#include "app/core/gbk_code_points.inc"
 };
 static_assert(sizeof kCodePoints / sizeof kCodePoints[0] == 0x10000 - 0x80);
 
 }  // namespace
 
-std::string PageCodePage::encode(char16_t c) {
+std::string GbkCodePage::encode(char16_t c) {
   if (c < 0x80) return std::string(1, static_cast<char>(c));
   const std::uint16_t bytes = kCodePoints[c - 0x80];
   if (bytes == 0) return {};
@@ -21,4 +21,4 @@ std::string PageCodePage::encode(char16_t c) {
   return {static_cast<char>(bytes >> 8), static_cast<char>(bytes & 0xFF)};
 }
 
-}  // namespace tavrel::app::web
+}  // namespace tavrel::app::core

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/core/run_calculation.h"
+#include "support/run_calculation.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,12 @@
 #include "eval/script_component.h"
 #include "support/memory_boxes.h"
 
-namespace tavrel::app::core {
+namespace tavrel::support {
 namespace {
 
-using support::MemoryBoxes;
+using app::core::Box;
+using app::core::decimal_count;
+using app::core::result_line;
 
 struct run_row {
   const char* name;
@@ -113,4 +115,4 @@ TEST(ResultLine, AgreesWithTheRun) {
 }
 
 }  // namespace
-}  // namespace tavrel::app::core
+}  // namespace tavrel::support

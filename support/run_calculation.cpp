@@ -1,18 +1,22 @@
 // SPDX-License-Identifier: MIT
-#include "app/core/run_calculation.h"
+#include "support/run_calculation.h"
 
 #include "app/core/fatal_error.h"
 #include "eval/format_number.h"
 #include "eval/to_number.h"
 #include "formula/normalise_formula.h"
 
-namespace tavrel::app::core {
+namespace tavrel::support {
 namespace {
+
+namespace core = app::core;
+using core::Box;
+using core::Boxes;
 
 // Returns item i (1-based) of the list; an index outside it is a fatal error.
 const text::Text& item(const text::TextList& list, std::size_t i) {
-  if (i < 1) fatal_error(kIndexBelowOne, kIndexBelowOneMessage);
-  if (i > list.size()) fatal_error(kIndexBeyondLast, kIndexBeyondLastMessage);
+  if (i < 1) core::fatal_error(core::kIndexBelowOne, core::kIndexBelowOneMessage);
+  if (i > list.size()) core::fatal_error(core::kIndexBeyondLast, core::kIndexBeyondLastMessage);
   return list[i - 1];
 }
 
@@ -38,4 +42,4 @@ void run_calculation(Boxes& boxes, eval::ScriptComponent& script) {
   }
 }
 
-}  // namespace tavrel::app::core
+}  // namespace tavrel::support

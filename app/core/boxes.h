@@ -1,20 +1,21 @@
 // SPDX-License-Identifier: MIT
-// The calculation run: rebuilds the result box from the input box, line by line.
+// A window's three edit boxes as the box operations reach them.
 #pragma once
 
-#include "eval/script_component.h"
+#include <string_view>
+
 #include "text/text.h"
 
 namespace tavrel::app::core {
 
-// The three edit boxes that a run reads and writes.
+// The three edit boxes of the window.
 enum class Box {
   kInput,     // 编辑框1
   kResult,    // 编辑框2
   kDecimals,  // 编辑框3
 };
 
-// The box operations a run relies on; the window, the command-line filter and tests provide them.
+// The box operations; the window and the tests' in-memory boxes provide them.
 class Boxes {
  public:
   virtual ~Boxes() = default;
@@ -25,8 +26,5 @@ class Boxes {
   // Adds t after the box's current last byte.
   virtual void append_text(Box box, std::string_view t) = 0;
 };
-
-// Empties the result box and writes "expression=value" CR LF for every line of the input box.
-void run_calculation(Boxes& boxes, eval::ScriptComponent& script);
 
 }  // namespace tavrel::app::core

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-// Writes app/web/gbk_code_points.inc: what the Linux window's code page (the toolkit's GBK codec)
-// writes for every basic-plane character from U+0080, for the web page, whose browser's own GBK
-// decoder differs from it on 267 characters. Run once when the toolkit's codec changes; a test
-// holds the kept table to the codec.
-// Usage: tavrel_write_web_code_page OUT.inc
+// Writes app/core/gbk_code_points.inc: what the Linux window's code page (the toolkit's GBK codec)
+// writes for every basic-plane character from U+0080, for tavrel-cli on Linux, which links no
+// toolkit, and for the web page, whose browser's own GBK decoder differs from it on 267
+// characters. Run once when the toolkit's codec changes; a test holds the kept table to the codec.
+// Usage: tavrel_write_gbk_code_points OUT.inc
 #include <cstdio>
 #include <string>
 
@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
   tavrel::app::qt::SystemCodePage code_page;
   std::fputs(
       "// SPDX-License-Identifier: MIT\n"
-      "// Written by tavrel_write_web_code_page from the toolkit's GBK codec: for each "
+      "// Written by tavrel_write_gbk_code_points from the toolkit's GBK codec: for each "
       "code point\n// from U+0080 to U+FFFF, its GBK bytes (two: first << 8 | second; "
       "one: the byte; none: 0).\n// Surrogates, which never reach the table, are 0x3F.\n",
       out);
