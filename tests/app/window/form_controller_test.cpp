@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,10 @@ struct FrontEndCase {
   FrontEnd kind;
   bool by_blocks;
 };
+
+void PrintTo(const FrontEndCase& front_end, std::ostream* out) {
+  *out << front_end.name;
+}
 
 const FrontEndCase kFrontEnds[] = {
     {"qt", FrontEnd::kDesktop, true},
