@@ -104,6 +104,54 @@ std::size_t MemoryResultBox::offset_of_line(std::size_t line) const {
   return at;
 }
 
+void MemoryForm::replace_input(std::string_view t) {
+  undo_steps.push_back(input_box());
+  m_typing = false;
+  change_input(t);
+}
+
+void MemoryForm::insert_at_input_start(std::string_view t) {
+  undo_steps.push_back(input_box());
+  m_typing = false;
+  change_input(text::concat(t, input_box()));
+}
+
+void MemoryForm::replace_decimals(std::string_view t, std::size_t at) {
+  decimals = t;
+  caret = at;
+  selection_start = at;
+}
+
+void MemoryForm::type(std::string_view t) {
+  if (!m_typing) undo_steps.push_back(input_box());
+  m_typing = true;
+  change_input(text::concat(input_box(), t));
+}
+
+void MemoryForm::undo() {
+  if (undo_steps.empty()) return;
+  const text::Text before = std::move(undo_steps.back());
+  undo_steps.pop_back();
+  m_typing = false;
+  change_input(before);
+}
+
+void MemoryForm::change_input(std::string_view t) {
+  std::vector<text::Text> blocks;
+  std::size_t start = 0;
+  for (std::size_t at = t.find(kLineBreak); at != std::string_view::npos;
+       at = t.find(kLineBreak, start)) {
+    blocks.emplace_back(t.substr(start, at - start));
+    start = at + kLineBreak.size();
+  }
+  blocks.emplace_back(t.substr(start));
+  input.blocks = std::move(blocks);
+  if (controller == nullptr) return;
+  // As the toolkits do: every block may be new, and the change is reported at once.
+  if (m_by_blocks) controller->note_input_change(0, input.blocks.size() - 1, input.blocks.size());
+  controller->on_input_changed();
+}
+
 text::Text full_run_result(std::string_view input, std::string_view decimals) {
   MemoryBoxes boxes{text::Text(input), text::Text(decimals)};
   eval::ScriptComponent script;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // A window's boxes kept in memory, for the tests and fuzz targets of the calculation core: the
-// three boxes as the calculation run knows them, and the input and result boxes as the live run
-// knows them, each counting what is done to it.
+// three boxes as the calculation run knows them, the input and result boxes as the live run
+// knows them, and the whole form as its controller drives it, each counting what is done to it.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +11,7 @@
 
 #include "app/core/boxes.h"
 #include "app/core/live_run.h"
+#include "app/window/form_controller.h"
 #include "text/text.h"
 
 namespace tavrel::support {
@@ -71,6 +72,52 @@ class MemoryResultBox : public app::core::ResultBox {
 
 // A window's input and result boxes, as the live run reads and writes them.
 class MemoryWindow : public MemoryInputBlocks, public MemoryResultBox {};
+
+// The form as its controller drives it, as a toolkit's window would hold it: the input box (read
+// by blocks, as the Qt window and the page read it, or whole, as the Windows window does) with
+// its undo history, the decimal places box with its selection, and the result box. As a toolkit's
+// box does, the input box reports each change of its text to the controller while it is made.
+class MemoryForm : public app::window::FormView {
+ public:
+  explicit MemoryForm(bool by_blocks) : m_by_blocks(by_blocks) {}
+
+  app::core::InputBlocks* input_blocks() override { return m_by_blocks ? &input : nullptr; }
+  text::Text input_text() override { return input.input_text(); }
+  void replace_input(std::string_view t) override;
+  void insert_at_input_start(std::string_view t) override;
+  text::Text decimals_text() override { return decimals; }
+  std::size_t decimals_selection_start() override { return selection_start; }
+  void replace_decimals(std::string_view t, std::size_t caret) override;
+  void close_window() override { ++closes; }
+  void leave_box() override { ++leaves; }
+
+  // Returns the input box's text (line breaks CR LF).
+  text::Text input_box() const { return input.input_text(); }
+  // Types t at the end of the input box as a user does: one change, an undo step of its own
+  // unless it joins the typing before it.
+  void type(std::string_view t);
+  // Undoes the last undo step: one change.
+  void undo();
+  // Returns the number of runs so far: every run ends by showing the result box's end once.
+  std::size_t runs() const { return results.shows; }
+
+  app::window::FormController* controller = nullptr;  // told of every change of the input box
+  MemoryInputBlocks input;
+  MemoryResultBox results;
+  text::Text decimals;
+  std::size_t selection_start = 0;     // where the decimal places box's selection begins
+  std::size_t caret = 0;               // where replace_decimals put the caret
+  std::vector<text::Text> undo_steps;  // the input box's text before each undo step
+  std::size_t closes = 0;
+  std::size_t leaves = 0;
+
+ private:
+  // Sets the input box's text and reports the change.
+  void change_input(std::string_view t);
+
+  bool m_by_blocks;
+  bool m_typing = false;  // the last undo step is typing that more typing joins
+};
 
 // Returns what a calculation run from scratch leaves in the result box for these input and
 // decimal places texts.

@@ -12,11 +12,10 @@
 #include <limits>
 #include <utility>
 
-#include "app/core/decimals.h"
 #include "app/qt/box_text.h"
-#include "app/qt/code_page.h"
 #include "app/qt/look.h"
 #include "app/qt/plain_characters.h"
+#include "app/window/form_controller.h"
 #include "text/line_ends.h"
 
 namespace tavrel::app::qt {
@@ -32,13 +31,12 @@ void set_edit_colours(QWidget* box) {
   box->setPalette(palette);
 }
 
-// Returns the characters of text that the decimal places box lets in.
+// Returns the characters of typed text that the decimal places box keeps.
 QString typable(const QString& text) {
-  QString kept;
-  for (const char32_t code : text.toUcs4()) {
-    if (core::accepts_decimals_char(code)) kept.append(QString::fromUcs4(&code, 1));
-  }
-  return kept;
+  const std::u16string kept = window::decimals_input(
+      {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())},
+      window::Arrival::kTyped);
+  return QString::fromUtf16(kept.data(), static_cast<qsizetype>(kept.size()));
 }
 
 // Returns true when the key event types characters into the box rather than working a control
@@ -259,22 +257,13 @@ void DecimalsBox::inputMethodEvent(QInputMethodEvent* event) {
 void DecimalsBox::focusOutEvent(QFocusEvent* event) {
   // A context menu takes the focus only for as long as it is open.
   if (event->reason() == Qt::PopupFocusReason) return QLineEdit::focusOutEvent(event);
+  const QString before = text();
   const int start = selectionStart();
   const qsizetype length = selectedText().size();
-  const bool changed = tidy();
+  emit leaving();
   QLineEdit::focusOutEvent(event);
   // The selection stays, hidden while the box lacks the focus, unless the tidy replaced the text.
-  if (!changed && start >= 0 && length > 0) setSelection(start, static_cast<int>(length));
-}
-
-bool DecimalsBox::tidy() {
-  const text::Text before = to_gbk(text());
-  const text::Text after = core::tidy_decimals(before);
-  if (after == before) return false;
-  const int start = hasSelectedText() ? selectionStart() : cursorPosition();
-  setText(from_gbk(after));
-  setCursorPosition(std::min<int>(start, static_cast<int>(text().size())));
-  return true;
+  if (text() == before && start >= 0 && length > 0) setSelection(start, static_cast<int>(length));
 }
 
 }  // namespace tavrel::app::qt

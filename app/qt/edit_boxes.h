@@ -76,22 +76,24 @@ class PlainBox : public QPlainTextEdit {
   bool m_wrapAnywhere = false;
 };
 
-// The decimal places box: one line that takes integer input. Typed characters other than "-"
-// and "0" to "9" are dropped (control keys and pasting pass); losing the focus tidies the text.
+// The decimal places box: one line that keeps of typed text what the form's rule keeps
+// (window::decimals_input: "-" and the digits, character by character), whether it comes from a
+// key or an input method's commit; control keys and pasting pass. Losing the focus is reported
+// for the tidy, and a selection the tidy leaves stays (hidden) for when the focus comes back.
 class DecimalsBox : public QLineEdit {
   Q_OBJECT
 
  public:
   explicit DecimalsBox(QWidget* parent = nullptr);
 
+ signals:
+  // Raised when the box loses the focus (not to its own context menu), before it lets go of it.
+  void leaving();
+
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
-
- private:
-  // Tidies the text; returns true when that changed it.
-  bool tidy();
 };
 
 }  // namespace tavrel::app::qt

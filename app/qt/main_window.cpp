@@ -23,7 +23,6 @@
 #include "app/qt/edit_boxes.h"
 #include "app/qt/hyperlinker.h"
 #include "app/qt/look.h"
-#include "app/qt/script_object.h"
 #include "app/window/form.h"
 #include "app/window/pictures.h"
 
@@ -77,17 +76,13 @@ QPushButton* make_button(const window::Control& control, QWidget* parent) {
 }  // namespace
 
 MainWindow::MainWindow(core::ResultCache& results, QWidget* parent)
-    : MainWindow(nullptr, &results, parent) {}
+    : MainWindow(&results, parent) {}
 
-MainWindow::MainWindow(QWidget* parent)
-    : MainWindow(std::make_unique<core::ResultCache>(), nullptr, parent) {}
+MainWindow::MainWindow(QWidget* parent) : MainWindow(nullptr, parent) {}
 
-MainWindow::MainWindow(std::unique_ptr<core::ResultCache> own, core::ResultCache* results,
-                       QWidget* parent)
+MainWindow::MainWindow(core::ResultCache* results, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
-      m_ownResults(std::move(own)),
-      m_results(results != nullptr ? *results : *m_ownResults) {
+                          Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint) {
   setObjectName(QString::fromUtf8(form::kWindow));
   setWindowTitle(QString::fromUtf8(window::kCaption));
   QIcon icon;  // offered from 16 to 256 px, each drawn pixel for pixel
@@ -103,25 +98,12 @@ MainWindow::MainWindow(std::unique_ptr<core::ResultCache> own, core::ResultCache
   install_form_accessibility();
   createControls();
   fit_captions_to_face(*this);
-  core::ResultBox& results_box = *this;
-  m_live = std::make_unique<core::LiveRun>(results_box, m_results, m_script->component(),
-                                           static_cast<std::size_t>(PlainBox::kLongBlock));
-
-  connect(m_calculate, &QPushButton::clicked, this, &MainWindow::calculateAll);
-  connect(m_input, &PlainBox::changed, this, &MainWindow::calculate);
-  connect(m_input, &PlainBox::blocksChanged, this,
-          [this](std::size_t first, std::size_t last, std::size_t count) {
-            m_live->note_input_change(first, last, count);
-          });
-  connect(m_result, &QPlainTextEdit::textChanged, this, [this] { m_live->note_result_change(); });
-  connect(m_copy, &QPushButton::clicked, this, &MainWindow::copyResult);
-  connect(m_link, &Hyperlinker::pressed, this, &MainWindow::prependAbout);
-  connect(m_input, &PlainBox::doubleClicked, this, &MainWindow::clearInput);
-
-  // Esc closes the window from whichever control has the focus.
-  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-  connect(escape, &QShortcut::activated, this, &QWidget::close);
-
+  window::FormView& view = *this;
+  core::ResultBox& resultBox = *this;
+  m_controller =
+      std::make_unique<window::FormController>(window::FrontEnd::kDesktop, view, resultBox, results,
+                                               static_cast<std::size_t>(PlainBox::kLongBlock));
+  connectHandlers();
   applyTabOrder();
   m_input->setFocus();
 
@@ -137,10 +119,31 @@ MainWindow::MainWindow(std::unique_ptr<core::ResultCache> own, core::ResultCache
 
 MainWindow::~MainWindow() {
   // The controls are destroyed after this part of the window: no handler may run on the way.
-  for (QObject* control :
-       std::initializer_list<QObject*>{m_input, m_result, m_calculate, m_copy, m_link}) {
+  for (QObject* control : std::initializer_list<QObject*>{m_input, m_result, m_calculate, m_copy,
+                                                          m_link, m_decimals}) {
     control->disconnect(this);
   }
+}
+
+void MainWindow::connectHandlers() {
+  window::FormController* controller = m_controller.get();
+  connect(m_calculate, &QPushButton::clicked, this, [controller] { controller->on_calculate(); });
+  connect(m_input, &PlainBox::changed, this, [controller] { controller->on_input_changed(); });
+  connect(m_input, &PlainBox::blocksChanged, this,
+          [controller](std::size_t first, std::size_t last, std::size_t count) {
+            controller->note_input_change(first, last, count);
+          });
+  connect(m_result, &QPlainTextEdit::textChanged, this,
+          [controller] { controller->on_result_changed(); });
+  connect(m_copy, &QPushButton::clicked, this, &MainWindow::copyResult);
+  connect(m_link, &Hyperlinker::pressed, this, [controller] { controller->on_about(); });
+  connect(m_input, &PlainBox::doubleClicked, this,
+          [controller] { controller->on_input_double_click(); });
+  connect(m_decimals, &DecimalsBox::leaving, this,
+          [controller] { controller->on_decimals_left(); });
+  // Esc, from whichever control has the focus.
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(escape, &QShortcut::activated, this, [controller] { controller->on_escape(); });
 }
 
 void MainWindow::applyTabOrder() {
@@ -152,26 +155,34 @@ void MainWindow::applyTabOrder() {
   }
 }
 
-void MainWindow::createControls() {
-  m_script = new ScriptObject(this);
-  m_script->setObjectName(QString::fromUtf8(form::kScript.name));
+QWidget* MainWindow::parentOf(const window::Control& control) {
+  if (control.parent == nullptr) return this;
+  return findChild<QWidget*>(QString::fromUtf8(control.parent->name));
+}
 
-  m_link = place(new Hyperlinker(QString::fromUtf8(form::kLink.text), this), form::kLink);
+void MainWindow::createControls() {
+  // The script component is a plain object of the window: the controller evaluates with its own.
+  (new QObject(this))->setObjectName(QString::fromUtf8(form::kScript.name));
+
+  m_link = place(new Hyperlinker(QString::fromUtf8(form::kLink.text), parentOf(form::kLink)),
+                 form::kLink);
   m_link->setFont(control_font(window::kLinkTextHeight));
 
-  m_decimalsPanel = place(make_picture_box(this), form::kDecimalsPanel);
-  m_decimals = place(new DecimalsBox(m_decimalsPanel), form::kDecimals);
-  m_decimalsCaption =
-      place(make_label(form::kDecimalsCaption, m_decimalsPanel), form::kDecimalsCaption);
-  m_decimalsSymbol =
-      place(make_picture_box(m_decimalsPanel, picture_image(window::decimals_symbol())),
-            form::kDecimalsSymbol);
+  // The panel comes before the controls it holds, which need their parent; stacking is among
+  // siblings, so the order within either set is the form's.
+  m_decimalsPanel = place(make_picture_box(parentOf(form::kDecimalsPanel)), form::kDecimalsPanel);
+  m_decimals = place(new DecimalsBox(parentOf(form::kDecimals)), form::kDecimals);
+  m_decimalsCaption = place(make_label(form::kDecimalsCaption, parentOf(form::kDecimalsCaption)),
+                            form::kDecimalsCaption);
+  m_decimalsSymbol = place(
+      make_picture_box(parentOf(form::kDecimalsSymbol), picture_image(window::decimals_symbol())),
+      form::kDecimalsSymbol);
 
-  m_copy = place(make_button(form::kCopy, this), form::kCopy);
-  m_heading = place(make_label(form::kHeading, this), form::kHeading);
-  m_result = place(new PlainBox(this), form::kResult);
-  m_calculate = place(make_button(form::kCalculate, this), form::kCalculate);
-  m_input = place(new PlainBox(this), form::kInput);
+  m_copy = place(make_button(form::kCopy, parentOf(form::kCopy)), form::kCopy);
+  m_heading = place(make_label(form::kHeading, parentOf(form::kHeading)), form::kHeading);
+  m_result = place(new PlainBox(parentOf(form::kResult)), form::kResult);
+  m_calculate = place(make_button(form::kCalculate, parentOf(form::kCalculate)), form::kCalculate);
+  m_input = place(new PlainBox(parentOf(form::kInput)), form::kInput);
   for (const window::AccessibleName& entry : form::kAccessibleNames) {
     findChild<QWidget*>(QString::fromUtf8(entry.control->name))
         ->setAccessibleName(QString::fromUtf8(entry.name));
@@ -223,16 +234,13 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void MainWindow::changeEvent(QEvent* event) {
-  // The toolkit sends no resize on minimising: the rule sees the 0 x 0 client area of a
-  // minimised window here, and the real size again on restoring.
-  if (event->type() == QEvent::WindowStateChange) {
-    applyLayout(isMinimized() ? 0 : width(), isMinimized() ? 0 : height());
-  }
+  // The toolkit sends no resize on minimising: the change of state lays the boxes out.
+  if (event->type() == QEvent::WindowStateChange) applyLayout(width(), height());
   QWidget::changeEvent(event);
 }
 
 void MainWindow::applyLayout(int clientWidth, int clientHeight) {
-  const window::BoxLayout layout = window::layout_rule(clientWidth, clientHeight, m_result->y());
+  const window::BoxLayout layout = window::layout_for(clientWidth, clientHeight, isMinimized());
   // Two separate resizes of the result box, one per property, as the rule sets them.
   m_input->resize(layout.input_width, m_input->height());
   m_result->resize(layout.result_width, m_result->height());
@@ -261,23 +269,6 @@ void MainWindow::mouseReleaseEvent(QMouseEvent* event) {
   QWidget::mouseReleaseEvent(event);
 }
 
-void MainWindow::calculate() {
-  core::InputBlocks& blocks = *this;
-  m_live->run(blocks, get_text(core::Box::kDecimals), false);
-  relaxWrapping();
-}
-
-void MainWindow::calculateAll() {
-  core::InputBlocks& blocks = *this;
-  m_live->run(blocks, get_text(core::Box::kDecimals), true);
-  relaxWrapping();
-}
-
-void MainWindow::relaxWrapping() {
-  if (!m_live->has_long_input_lines()) m_input->relaxWrapping();
-  if (!m_live->has_long_result_lines()) m_result->relaxWrapping();
-}
-
 void MainWindow::copyResult() {
   // Plain text on this desktop ends its lines with LF.
   if (const auto copied =
@@ -286,14 +277,45 @@ void MainWindow::copyResult() {
   }
 }
 
-void MainWindow::prependAbout() {
-  // In front of the box's own text, which may hold characters GBK has no bytes for: a round
-  // trip through the core's text would turn them into "?".
-  m_input->insertAtStart(to_box_text(window::kAboutText));
+text::Text MainWindow::input_text() {
+  return get_text(core::Box::kInput);
 }
 
-void MainWindow::clearInput() {
-  set_text(core::Box::kInput, "");
+void MainWindow::replace_input(std::string_view t) {
+  m_input->replaceText(to_box_text(t), true);
+}
+
+void MainWindow::insert_at_input_start(std::string_view t) {
+  // In front of the box's own text, which may hold characters GBK has no bytes for: a round
+  // trip through the core's text would turn them into "?".
+  m_input->insertAtStart(to_box_text(t));
+}
+
+text::Text MainWindow::decimals_text() {
+  return get_text(core::Box::kDecimals);
+}
+
+std::size_t MainWindow::decimals_selection_start() {
+  return static_cast<std::size_t>(m_decimals->hasSelectedText() ? m_decimals->selectionStart()
+                                                                : m_decimals->cursorPosition());
+}
+
+void MainWindow::replace_decimals(std::string_view t, std::size_t caret) {
+  m_decimals->setText(to_box_text(t));
+  m_decimals->setCursorPosition(static_cast<int>(caret));
+}
+
+void MainWindow::close_window() {
+  close();
+}
+
+void MainWindow::leave_box() {
+  if (QWidget* focused = focusWidget()) focused->clearFocus();
+}
+
+void MainWindow::after_run(bool longInputLines, bool longResultLines) {
+  if (!longInputLines) m_input->relaxWrapping();
+  if (!longResultLines) m_result->relaxWrapping();
 }
 
 }  // namespace tavrel::app::qt

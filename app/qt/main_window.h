@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The main window: its controls, the box operations of the calculation run and the six handlers.
+// The main window: its controls, the box operations of the calculation run, and the toolkit's
+// side of the form's controller, which decides what the handlers do.
 #pragma once
 
 #include <QPoint>
@@ -11,6 +12,7 @@
 #include "app/core/boxes.h"
 #include "app/core/live_run.h"
 #include "app/core/result_cache.h"
+#include "app/window/form_controller.h"
 #include "text/text.h"
 
 class QLabel;
@@ -21,12 +23,12 @@ namespace tavrel::app::qt {
 class DecimalsBox;
 class Hyperlinker;
 class PlainBox;
-class ScriptObject;
 
 class MainWindow : public QWidget,
                    public core::Boxes,
                    private core::InputBlocks,
-                   private core::ResultBox {
+                   private core::ResultBox,
+                   private window::FormView {
   Q_OBJECT
 
  public:
@@ -55,31 +57,34 @@ class MainWindow : public QWidget,
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 
- private slots:
-  void calculate();
-  void calculateAll();
-  void copyResult();
-  void prependAbout();
-  void clearInput();
-
  private:
-  MainWindow(std::unique_ptr<core::ResultCache> own, core::ResultCache* results, QWidget* parent);
+  MainWindow(core::ResultCache* results, QWidget* parent);
   void createControls();
+  // Returns the control's parent widget: the window, or the control of the form it lies in.
+  QWidget* parentOf(const window::Control& control);
   void applyTabOrder();
+  void connectHandlers();
   // Returns the input box or the result box.
   PlainBox* plainBox(core::Box box) const;
   void applyLayout(int clientWidth, int clientHeight);
-  void relaxWrapping();
+  void copyResult();
 
   std::size_t block_count() override;
   core::BlockText read_blocks(std::size_t first, std::size_t end) override;
   void replace_lines(std::size_t first, std::size_t end, std::string_view lines) override;
   void show_end() override;
 
-  std::unique_ptr<core::ResultCache> m_ownResults;
-  core::ResultCache& m_results;
+  core::InputBlocks* input_blocks() override { return this; }
+  text::Text input_text() override;
+  void replace_input(std::string_view t) override;
+  void insert_at_input_start(std::string_view t) override;
+  text::Text decimals_text() override;
+  std::size_t decimals_selection_start() override;
+  void replace_decimals(std::string_view t, std::size_t caret) override;
+  void close_window() override;
+  void leave_box() override;
+  void after_run(bool longInputLines, bool longResultLines) override;
 
-  ScriptObject* m_script = nullptr;
   Hyperlinker* m_link = nullptr;
   DecimalsBox* m_decimals = nullptr;
   QLabel* m_decimalsCaption = nullptr;
@@ -90,7 +95,7 @@ class MainWindow : public QWidget,
   PlainBox* m_result = nullptr;
   QPushButton* m_calculate = nullptr;
   PlainBox* m_input = nullptr;
-  std::unique_ptr<core::LiveRun> m_live;
+  std::unique_ptr<window::FormController> m_controller;
 
   // Where the window's top-left corner lies from the pointer while the window follows the mouse
   // (for platforms that cannot move it themselves).

@@ -4,13 +4,10 @@
 // file only builds the page, hands the core the changed lines, and shows what it writes.
 import { Annotation, EditorState, Transaction } from "@codemirror/state";
 import { EditorView, keymap } from "@codemirror/view";
-import { defaultKeymap, history, historyKeymap } from "@codemirror/commands";
+import { defaultKeymap, history, historyKeymap, isolateHistory } from "@codemirror/commands";
 
 // Marks the result box's changes that the core wrote, as opposed to the user's.
 const coreWrite = Annotation.define();
-
-// A page cannot close its window: Esc takes the focus out of the box it is in.
-const leaveOnEscape = keymap.of([{ key: "Escape", run: (view) => (view.contentDOM.blur(), true) }]);
 
 // The milliseconds after the last keystroke at which the live region speaks the caret's result.
 const kSpeakAfter = 700;
@@ -125,7 +122,7 @@ export async function start(root, createCore) {
   const core = await createCore({ showFatalReport: (report) => stop(report) });
   const errorCaption = core.errorCaption();
   const bareReport = core.fatalReport(0, "");
-  const form = JSON.parse(core.formJson());
+  const form = core.form();
   const controls = form.controls;
   document.title = form.caption;
   document.documentElement.style.setProperty("--face", `"${form.face}"`);
@@ -141,28 +138,39 @@ export async function start(root, createCore) {
   const window_ = element("main", { class: "form", "data-form": "窗口" });
   const speaker = element("div", { id: "spoken", class: "offscreen", "aria-live": "polite", role: "status" });
 
-  // The controls in the order Tab visits them (the form's tab order, then the link); their
-  // places come from the form, so the order on the page is the reading order.
-  const inputBox = place(element("div", { class: "box" }), controls.input);
-  const copy = place(element("button", { type: "button" }, controls.copy.text), controls.copy);
-  const calculate = place(element("button", { type: "button" }, controls.calculate.text),
-    controls.calculate);
-  const panel = place(element("div", { class: "panel", "aria-hidden": "false" }),
-    controls.decimalsPanel);
-  const symbol = place(element("img", { alt: "", src: pictureUrl(core.picture("symbol"), 1) }),
-    controls.decimalsSymbol);
-  const decimals = place(element("input", {
-    id: "decimals", type: "text", inputmode: "numeric", autocomplete: "off",
-    "aria-label": controls.decimals.label,
-  }), controls.decimals);
-  const caption = place(element("label", { for: "decimals", "aria-hidden": "true" },
-    controls.decimalsCaption.text), controls.decimalsCaption);
-  panel.append(symbol, caption, decimals);
-  const resultBox = place(element("div", { class: "box" }), controls.result);
-  const heading = place(element("h1", {}, controls.heading.text), controls.heading);
-  const link = place(element("a", { href: "#about", class: "link" }, controls.link.text),
-    controls.link);
-  window_.append(inputBox, copy, calculate, panel, resultBox, heading, link);
+  // Each control of the form as the page shows it, at its place.
+  const make = {
+    input: () => element("div", { class: "box" }),
+    result: () => element("div", { class: "box" }),
+    copy: (control) => element("button", { type: "button" }, control.text),
+    calculate: (control) => element("button", { type: "button" }, control.text),
+    decimalsPanel: () => element("div", { class: "panel", "aria-hidden": "false" }),
+    decimalsSymbol: () => element("img", { alt: "", src: pictureUrl(core.picture("symbol"), 1) }),
+    decimals: (control) => element("input", {
+      id: "decimals", type: "text", inputmode: "numeric", autocomplete: "off",
+      "aria-label": control.label,
+    }),
+    decimalsCaption: (control) => element("label", { for: "decimals", "aria-hidden": "true" },
+      control.text),
+    heading: (control) => element("h1", {}, control.text),
+    link: (control) => element("a", { href: "#about", class: "link" }, control.text),
+  };
+  const nodes = {};
+  for (const [key, control] of Object.entries(controls)) nodes[key] = place(make[key](control), control);
+  // The page's order is the form's tab order (a control in the panel at the panel's turn), then
+  // the other controls bottom first, so that one the form draws over another comes after it:
+  // Tab visits the tab order and then the link, and a screen reader reads in the same order.
+  const bottomFirst = [...form.order].reverse();
+  const appended = new Set();
+  for (const key of [...form.tabOrder, ...bottomFirst]) {
+    const outer = controls[key].parent ?? key;
+    if (!appended.has(outer)) window_.append(nodes[outer]);
+    appended.add(outer);
+  }
+  for (const key of bottomFirst) {
+    if (controls[key].parent) nodes[controls[key].parent].append(nodes[key]);
+  }
+  const { input: inputBox, result: resultBox, copy, calculate, decimals, link } = nodes;
   stop = (report) => {
     stopped = true;
     showFatalReport(window_, errorCaption, report);
@@ -228,15 +236,22 @@ export async function start(root, createCore) {
       ...spec, annotations: [coreWrite.of(true), Transaction.addToHistory.of(false)],
     }));
   };
-  const run = (everything) => callCore(() => {
+  // Calls the controller; what it wrote into the result box is shown once the outermost call
+  // returns (the controller's own edits of the input box call it again from within).
+  let depth = 0;
+  const withCore = (action) => callCore(() => {
+    ++depth;
     try {
-      page.run(decimals.value, everything);
+      action();
     } finally {
-      const writes = resultWrites;
-      resultWrites = [];
-      if (writes.length > 0 && !stopped) result.dispatch(writes);
+      if (--depth === 0) {
+        const writes = resultWrites;
+        resultWrites = [];
+        if (writes.length > 0 && !stopped) result.dispatch(writes);
+      }
     }
   });
+  const run = (everything) => withCore(() => (everything ? page.calculate() : page.inputChanged()));
 
   const input = editor(inputBox, controls.input.label, [
     EditorView.updateListener.of((update) => {
@@ -254,23 +269,14 @@ export async function start(root, createCore) {
       if (update.docChanged || update.selectionSet) speakCaretResult();
     }),
     EditorView.domEventHandlers({
-      // A double-click empties the box, as one undoable step.
-      dblclick: (event, view) => {
-        view.dispatch({
-          changes: { from: 0, to: view.state.doc.length },
-          userEvent: "delete",
-        });
-        return true;
-      },
+      dblclick: () => (withCore(() => page.doubleClicked()), true),
     }),
-    leaveOnEscape,
   ]);
   const result = editor(resultBox, controls.result.label, [
     EditorView.updateListener.of((update) => {
       const byUser = update.transactions.some((t) => t.docChanged && !t.annotation(coreWrite));
       if (byUser) callCore(() => page.noteResultChange());
     }),
-    leaveOnEscape,
   ]);
 
   page = new core.PageWindow({
@@ -288,6 +294,26 @@ export async function start(root, createCore) {
     showResultEnd: () => {
       writeResult({ selection: { anchor: resultState().doc.length }, scrollIntoView: true });
     },
+    // The controller's edits of the input box: each an undo step of its own, never joined with
+    // the user's edits around it.
+    replaceInput: (text) => input.dispatch({
+      changes: { from: 0, to: input.state.doc.length, insert: text },
+      userEvent: text ? "input" : "delete",
+      annotations: isolateHistory.of("full"),
+    }),
+    insertAtInputStart: (text) => input.dispatch({
+      changes: { from: 0, insert: text },
+      userEvent: "input",
+      annotations: isolateHistory.of("full"),
+    }),
+    decimalsText: () => decimals.value,
+    decimalsSelectionStart: () => decimals.selectionStart ?? 0,
+    replaceDecimals: (text, caret) => {
+      decimals.value = text;
+      decimals.setSelectionRange(caret, caret);
+    },
+    leaveBox: () => document.activeElement?.blur(),
+    closeWindow: () => window.close(),
   });
 
   calculate.addEventListener("click", () => run(true));
@@ -297,20 +323,26 @@ export async function start(root, createCore) {
   });
   link.addEventListener("click", (event) => {
     event.preventDefault();
-    // The about text in front of the input, as one undoable step.
-    input.dispatch({ changes: { from: 0, insert: form.about }, userEvent: "input" });
+    withCore(() => page.about());
   });
+  // Esc, from any control, before the control's own keys (a box with a selection would first
+  // take Esc to drop the selection); an input method's Esc ends its composition instead.
+  window_.addEventListener("keydown", (event) => {
+    if (event.key !== "Escape" || event.isComposing) return;
+    event.preventDefault();
+    event.stopPropagation();
+    withCore(() => page.escape());
+  }, true);
+  // Typed text keeps the characters the form's rule keeps, the rest dropped; pasting passes.
   decimals.addEventListener("beforeinput", (event) => {
-    // Typed characters other than "-" and the digits are dropped; pasting passes.
     if (event.inputType !== "insertText" || event.data === null) return;
-    for (const character of event.data) {
-      if (!core.acceptsDecimalsChar(character.codePointAt(0))) {
-        event.preventDefault();
-        return;
-      }
-    }
+    const kept = core.decimalsInput(event.data, false);
+    if (kept === event.data) return;
+    event.preventDefault();
+    if (kept) decimals.setRangeText(kept, decimals.selectionStart, decimals.selectionEnd, "end");
   });
-  // An input method's text is typed text too: once composed, what the box does not take goes.
+  // An input method's text is typed text too: a page cannot refuse a composition, so once it is
+  // committed, what the box does not keep goes.
   let beforeComposition = null;
   decimals.addEventListener("compositionstart", () => {
     beforeComposition = {
@@ -321,15 +353,11 @@ export async function start(root, createCore) {
     if (beforeComposition === null) return;
     const { value, start, end } = beforeComposition;
     beforeComposition = null;
-    const kept = [...(event.data ?? "")]
-      .filter((character) => core.acceptsDecimalsChar(character.codePointAt(0))).join("");
+    const kept = core.decimalsInput(event.data ?? "", false);
     decimals.value = value.slice(0, start) + kept + value.slice(end);
     decimals.setSelectionRange(start + kept.length, start + kept.length);
   });
-  decimals.addEventListener("blur", () => {
-    const tidied = core.tidyDecimals(decimals.value);
-    if (tidied !== decimals.value) decimals.value = tidied;
-  });
+  decimals.addEventListener("blur", () => withCore(() => page.decimalsLeft()));
 
   // The layout rule sizes the two boxes for the window's client area: here the viewport, when the
   // style sheet lays out the form (on a screen wide enough for it); on a narrow one the style sheet

@@ -114,7 +114,29 @@ bool register_class(HINSTANCE instance, const wchar_t* name, WNDPROC procedure, 
   return RegisterClassExW(&window_class) != 0;
 }
 
+RECT place_in_parent(HWND control) {
+  RECT rect;
+  GetWindowRect(control, &rect);
+  MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
+}
+
 }  // namespace
+
+void resize(HWND control, int width, int height) {
+  SetWindowPos(control, nullptr, 0, 0, width, height,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+}
+
+int width_of(HWND control) {
+  const RECT rect = place_in_parent(control);
+  return rect.right - rect.left;
+}
+
+int height_of(HWND control) {
+  const RECT rect = place_in_parent(control);
+  return rect.bottom - rect.top;
+}
 
 bool register_control_classes(HINSTANCE instance) {
   const HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // What the main window is built from beyond the system's own controls: two small window classes,
-// the picture box and the link.
+// the picture box and the link; and the sizes of controls.
 #pragma once
 
 #include <windows.h>
@@ -14,6 +14,13 @@ inline constexpr wchar_t kLinkClass[] = L"TavrelLink";
 // The notification code that the link sends its parent in a WM_COMMAND when the left mouse
 // button is pressed on it.
 inline constexpr WORD kLinkPressed = 1;
+
+// Sets a control's width and height; it keeps its place.
+void resize(HWND control, int width, int height);
+
+// Returns a control's width or height.
+int width_of(HWND control);
+int height_of(HWND control);
 
 // Registers the picture box and the link classes; returns false when that fails.
 bool register_control_classes(HINSTANCE instance);

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "app/win32/edit_boxes.h"
 
+#include <imm.h>
+
 #include <algorithm>
 
-#include "app/core/decimals.h"
 #include "app/core/nearer_end.h"
 #include "app/win32/code_page.h"
+#include "app/window/form.h"
 
 namespace tavrel::app::win32 {
 namespace {
@@ -27,7 +29,67 @@ std::size_t text_length(HWND box) {
   return static_cast<std::size_t>(std::max(GetWindowTextLengthW(box), 0));
 }
 
+// Puts data on the opened clipboard in a block of its own.
+void put_on_clipboard(UINT format, const void* data, std::size_t bytes) {
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes);
+  if (block == nullptr) return;
+  if (void* target = GlobalLock(block)) {
+    std::copy_n(static_cast<const char*>(data), bytes, static_cast<char*>(target));
+    GlobalUnlock(block);
+    if (SetClipboardData(format, block) != nullptr) return;  // the clipboard owns it now
+  }
+  GlobalFree(block);
+}
+
 }  // namespace
+
+void select(HWND box, int start, int end) {
+  SendMessageW(box, EM_SETSEL, static_cast<WPARAM>(start), end);
+}
+
+std::size_t selection_start(HWND box) {
+  DWORD start = 0;
+  SendMessageW(box, EM_GETSEL, reinterpret_cast<WPARAM>(&start), 0);
+  return start;
+}
+
+void replace_selection(HWND box, const std::wstring& text) {
+  SendMessageW(box, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+void insert_at_start(HWND box, const std::wstring& text) {
+  DWORD start = 0;
+  DWORD end = 0;
+  SendMessageW(box, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  select(box, 0, 0);
+  replace_selection(box, text);
+  const auto shift = static_cast<DWORD>(text.size());
+  SendMessageW(box, EM_SETSEL, start + shift, end + shift);
+}
+
+std::wstring composition_result(HWND box) {
+  HIMC context = ImmGetContext(box);
+  if (context == nullptr) return {};
+  const LONG bytes = ImmGetCompositionStringW(context, GCS_RESULTSTR, nullptr, 0);
+  std::wstring result(bytes > 0 ? static_cast<std::size_t>(bytes) / sizeof(wchar_t) : 0, L'\0');
+  if (!result.empty()) {
+    ImmGetCompositionStringW(context, GCS_RESULTSTR, result.data(),
+                             static_cast<DWORD>(result.size() * sizeof(wchar_t)));
+  }
+  ImmReleaseContext(box, context);
+  return result;
+}
+
+void copy_result(HWND owner, HWND result_box) {
+  const std::wstring wide = window_text(result_box);
+  const auto gbk = window::clipboard_text(to_gbk(wide), window::kWindowsLineEnd);
+  if (!gbk || !OpenClipboard(owner)) return;
+  EmptyClipboard();
+  // Both with their terminating zero.
+  put_on_clipboard(CF_TEXT, gbk->c_str(), gbk->size() + 1);
+  put_on_clipboard(CF_UNICODETEXT, wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
+  CloseClipboard();
+}
 
 std::wstring window_text(HWND handle) {
   std::wstring text(text_length(handle), L'\0');
@@ -69,17 +131,6 @@ void ResultBox::show_end() {
   const int length = GetWindowTextLengthW(m_box);
   SendMessageW(m_box, EM_SETSEL, length, length);
   SendMessageW(m_box, EM_SCROLLCARET, 0, 0);
-}
-
-bool tidy_decimals_box(HWND box) {
-  const std::wstring old = window_text(box);
-  const std::wstring tidied = from_gbk(core::tidy_decimals(to_gbk(old)));
-  if (tidied == old) return false;  // the selection stays as it is, hidden until the focus returns
-  DWORD selection_start = 0;
-  SendMessageW(box, EM_GETSEL, reinterpret_cast<WPARAM>(&selection_start), 0);
-  SetWindowTextW(box, tidied.c_str());
-  SendMessageW(box, EM_SETSEL, selection_start, selection_start);
-  return true;
 }
 
 }  // namespace tavrel::app::win32

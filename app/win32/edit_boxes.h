@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The edit boxes of the main window beyond what the system's edit control does: the result box
-// as the live run writes it, line by line, and the decimal places box's tidying.
+// as the live run writes it, line by line.
 #pragma once
 
 #include <windows.h>
@@ -16,6 +16,27 @@ namespace tavrel::app::win32 {
 
 // Returns the window's text in UTF-16; a box's line breaks are CR LF.
 std::wstring window_text(HWND handle);
+
+// Selects characters [start, end) of an edit box (end -1: to the end of its text).
+void select(HWND box, int start, int end);
+
+// Returns where the edit box's selection begins (the caret when nothing is selected).
+std::size_t selection_start(HWND box);
+
+// Replaces the edit box's selection with text as the box's undo step.
+void replace_selection(HWND box, const std::wstring& text);
+
+// Puts text in front of the edit box's text as its undo step; the selection stays on the same
+// characters.
+void insert_at_start(HWND box, const std::wstring& text);
+
+// Returns the result string of the input method's composition in the box, or nothing.
+std::wstring composition_result(HWND box);
+
+// Copies the result box's text to the clipboard for `owner`, unless the box is empty: in the
+// system code page (CR LF kept) and in UTF-16, which keeps what code page 936 cannot hold. A
+// clipboard held by another program is left as it is.
+void copy_result(HWND owner, HWND result_box);
 
 // The result box: replaces whole lines in place, with the box's drawing held from the first
 // replacement of a run until show_end.
@@ -37,9 +58,5 @@ class ResultBox : public core::ResultBox {
   std::vector<std::size_t> m_lengths;
   bool m_redraw_held = false;
 };
-
-// Tidies the text of the decimal places box as losing the focus does; returns true when that
-// changed it. The caret keeps its place.
-bool tidy_decimals_box(HWND box);
 
 }  // namespace tavrel::app::win32

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 
-#include "app/core/decimals.h"
 #include "app/win32/code_page.h"
 #include "app/win32/controls.h"
 #include "app/win32/utf8.h"
@@ -30,41 +29,6 @@ constexpr DWORD kPictureStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
 constexpr UINT_PTR kInputSubclass = 1;
 constexpr UINT_PTR kDecimalsSubclass = 2;
 
-RECT place_in_parent(HWND control) {
-  RECT rect;
-  GetWindowRect(control, &rect);
-  MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&rect), 2);
-  return rect;
-}
-
-// Sets a control's width and height; it keeps its place.
-void resize(HWND control, int width, int height) {
-  SetWindowPos(control, nullptr, 0, 0, width, height,
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
-}
-
-int width_of(HWND control) {
-  const RECT rect = place_in_parent(control);
-  return rect.right - rect.left;
-}
-
-int height_of(HWND control) {
-  const RECT rect = place_in_parent(control);
-  return rect.bottom - rect.top;
-}
-
-// Puts data on the opened clipboard in a block of its own.
-void put_on_clipboard(UINT format, const void* data, std::size_t bytes) {
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes);
-  if (block == nullptr) return;
-  if (void* target = GlobalLock(block)) {
-    std::copy_n(static_cast<const char*>(data), bytes, static_cast<char*>(target));
-    GlobalUnlock(block);
-    if (SetClipboardData(format, block) != nullptr) return;  // the clipboard owns it now
-  }
-  GlobalFree(block);
-}
-
 }  // namespace
 
 bool MainWindow::register_classes(HINSTANCE instance) {
@@ -83,8 +47,7 @@ const SystemLook kSystemLook{};
 
 MainWindow::MainWindow(HINSTANCE instance, core::ResultCache& results)
     : m_instance(instance),
-      m_results(results),
-      m_live(std::make_unique<core::LiveRun>(m_result_box, m_results, m_script)),
+      m_controller(window::FrontEnd::kDesktop, *this, m_result_box, &results),
       m_system_look(&kSystemLook),
       m_white(CreateSolidBrush(system_colour(window::kEditBoxColour))) {
   // WM_CREATE makes the controls; the WM_SIZE that follows it runs the layout rule. The outer
@@ -158,10 +121,8 @@ LRESULT MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       follow_system_look();
       break;
     case WM_SIZE:
-      // Minimised, the client area is 0 x 0, whatever the size the message carries.
       if (m_input != nullptr && !m_held) {
-        const bool minimised = wparam == SIZE_MINIMIZED;
-        apply_layout(minimised ? 0 : LOWORD(lparam), minimised ? 0 : HIWORD(lparam));
+        apply_layout(LOWORD(lparam), HIWORD(lparam), wparam == SIZE_MINIMIZED);
       }
       return 0;
     case WM_COMMAND:
@@ -186,15 +147,15 @@ LRESULT MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
 
 void MainWindow::on_command(HWND control, WORD code) {
   if (control == m_input && code == EN_CHANGE) {
-    if (!m_replacing_input) calculate(false);
+    m_controller.on_input_changed();
   } else if (control == m_result && code == EN_CHANGE) {
-    m_live->note_result_change();
+    m_controller.on_result_changed();
   } else if (control == m_calculate && code == BN_CLICKED) {
-    calculate(true);
+    m_controller.on_calculate();
   } else if (control == m_copy && code == BN_CLICKED) {
-    copy_result();
+    copy_result(m_window, m_result);
   } else if (control == m_link && code == kLinkPressed) {
-    prepend_about();
+    m_controller.on_about();
   }
 }
 
@@ -211,7 +172,9 @@ void MainWindow::follow_system_look() {
 }
 
 HWND MainWindow::make_control(const wchar_t* window_class, const window::Control& control,
-                              DWORD style, DWORD extended_style, HWND parent, HFONT font) {
+                              DWORD style, DWORD extended_style, HFONT font) {
+  // The window, or the control of the form it lies in, which is made before it.
+  HWND parent = control.parent != nullptr ? handle_of(*control.parent) : m_window;
   const window::Rect& at = m_look->place(control);  // fitted to the captions' face
   HWND made = CreateWindowExW(extended_style, window_class, m_look->caption(control).c_str(), style,
                               at.left, at.top, at.width, at.height, parent,
@@ -227,34 +190,31 @@ HWND MainWindow::make_control(const wchar_t* window_class, const window::Control
 }
 
 void MainWindow::create_controls() {
-  // 脚本组件2, the script component, is no window: m_script.
-  m_link = make_control(kLinkClass, window::form::kLink, kPictureStyle, 0, m_window, nullptr);
+  // 脚本组件2, the script component, is no window: the controller holds it.
+  m_link = make_control(kLinkClass, window::form::kLink, kPictureStyle, 0, nullptr);
   set_link_font(m_link, m_look->link_font());
   set_link_high_contrast(m_link, m_high_contrast);
 
   // The panel comes before the three controls it holds, which need their parent; stacking is
   // among siblings, so the order within either set is the form's.
-  m_decimals_panel =
-      make_control(kPictureBoxClass, window::form::kDecimalsPanel, kPictureStyle | WS_CLIPCHILDREN,
-                   WS_EX_CONTROLPARENT, m_window, nullptr);
+  m_decimals_panel = make_control(kPictureBoxClass, window::form::kDecimalsPanel,
+                                  kPictureStyle | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, nullptr);
   m_decimals = make_control(WC_EDITW, window::form::kDecimals, kDecimalsBoxStyle, WS_EX_CLIENTEDGE,
-                            m_decimals_panel, m_look->font());
-  m_decimals_caption = make_control(WC_STATICW, window::form::kDecimalsCaption, kLabelStyle, 0,
-                                    m_decimals_panel, m_look->font());
-  m_decimals_symbol = make_control(kPictureBoxClass, window::form::kDecimalsSymbol, kPictureStyle,
-                                   0, m_decimals_panel, nullptr);
+                            m_look->font());
+  m_decimals_caption =
+      make_control(WC_STATICW, window::form::kDecimalsCaption, kLabelStyle, 0, m_look->font());
+  m_decimals_symbol =
+      make_control(kPictureBoxClass, window::form::kDecimalsSymbol, kPictureStyle, 0, nullptr);
   set_picture(m_decimals_symbol, m_look->decimals_symbol());
 
-  m_copy = make_control(WC_BUTTONW, window::form::kCopy, kButtonStyle, 0, m_window, m_look->font());
-  m_heading =
-      make_control(WC_STATICW, window::form::kHeading, kLabelStyle, 0, m_window, m_look->font());
+  m_copy = make_control(WC_BUTTONW, window::form::kCopy, kButtonStyle, 0, m_look->font());
+  m_heading = make_control(WC_STATICW, window::form::kHeading, kLabelStyle, 0, m_look->font());
   m_result = make_control(WC_EDITW, window::form::kResult, kTextBoxStyle, WS_EX_CLIENTEDGE,
-                          m_window, m_look->font());
+                          m_look->font());
   m_result_box.attach(m_result);
-  m_calculate =
-      make_control(WC_BUTTONW, window::form::kCalculate, kButtonStyle, 0, m_window, m_look->font());
-  m_input = make_control(WC_EDITW, window::form::kInput, kTextBoxStyle, WS_EX_CLIENTEDGE, m_window,
-                         m_look->font());
+  m_calculate = make_control(WC_BUTTONW, window::form::kCalculate, kButtonStyle, 0, m_look->font());
+  m_input =
+      make_control(WC_EDITW, window::form::kInput, kTextBoxStyle, WS_EX_CLIENTEDGE, m_look->font());
 
   // No limit on the length of the text (the default is 30,000 characters).
   for (HWND box : {m_input, m_result, m_decimals}) SendMessageW(box, EM_SETLIMITTEXT, 0, 0);
@@ -262,28 +222,44 @@ void MainWindow::create_controls() {
                     reinterpret_cast<DWORD_PTR>(this));
   SetWindowSubclass(m_decimals, &MainWindow::decimals_proc, kDecimalsSubclass,
                     reinterpret_cast<DWORD_PTR>(this));
-  // Input methods would write their results past the typing filter: the box takes none.
-  ImmAssociateContext(m_decimals, nullptr);
 }
 
 LRESULT CALLBACK MainWindow::input_proc(HWND box, UINT message, WPARAM wparam, LPARAM lparam,
                                         UINT_PTR, DWORD_PTR self_data) {
   auto* self = reinterpret_cast<MainWindow*>(self_data);
   // The handler runs before the box itself handles the double-click.
-  if (message == WM_LBUTTONDBLCLK && !self->m_held) self->clear_input();
+  if (message == WM_LBUTTONDBLCLK && !self->m_held) self->m_controller.on_input_double_click();
   return DefSubclassProc(box, message, wparam, lparam);
 }
 
 LRESULT CALLBACK MainWindow::decimals_proc(HWND box, UINT message, WPARAM wparam, LPARAM lparam,
                                            UINT_PTR, DWORD_PTR self_data) {
   auto* self = reinterpret_cast<MainWindow*>(self_data);
+  constexpr LPARAM kResult =
+      GCS_RESULTSTR | GCS_RESULTCLAUSE | GCS_RESULTREADSTR | GCS_RESULTREADCLAUSE;
   switch (message) {
     case WM_CHAR:
-    case WM_IME_CHAR:
-      if (!core::accepts_decimals_char(static_cast<char32_t>(wparam))) return 0;
+    case WM_IME_CHAR: {
+      // One UTF-16 unit a message: a key, or a character of an input method's result.
+      const auto unit = static_cast<char16_t>(wparam);
+      if (window::decimals_input({&unit, 1}, window::Arrival::kTyped).empty()) return 0;
+      break;
+    }
+    case WM_IME_COMPOSITION:
+      // The result string goes in as the rule keeps it; the box shows the rest of the message
+      // (the composition) itself.
+      if ((lparam & GCS_RESULTSTR) != 0) {
+        const std::wstring result = composition_result(box);
+        const std::u16string kept = window::decimals_input(
+            {reinterpret_cast<const char16_t*>(result.data()), result.size()},
+            window::Arrival::kTyped);
+        replace_selection(box, std::wstring(kept.begin(), kept.end()));
+        lparam &= ~kResult;
+        if (lparam == 0) return 0;
+      }
       break;
     case WM_KILLFOCUS:
-      if (!self->m_held) tidy_decimals_box(box);
+      if (!self->m_held) self->m_controller.on_decimals_left();
       break;
     default:
       break;
@@ -296,7 +272,7 @@ bool MainWindow::handle_before_dispatch(const MSG& message) {
     return false;
   }
   if (message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE) {
-    SendMessageW(m_window, WM_CLOSE, 0, 0);
+    m_controller.on_escape();
     return true;
   }
   if (message.message == WM_KEYDOWN && message.wParam == VK_TAB && GetKeyState(VK_CONTROL) >= 0 &&
@@ -342,11 +318,10 @@ void MainWindow::hold_events() {
   if (m_window != nullptr) EnableWindow(m_window, FALSE);
 }
 
-void MainWindow::apply_layout(int client_width, int client_height) {
+void MainWindow::apply_layout(int client_width, int client_height, bool minimised) {
   // The rule runs on the client area in the form's pixels; its sizes are scaled back.
-  const window::BoxLayout layout =
-      window::layout_rule(m_look->unscaled(client_width), m_look->unscaled(client_height),
-                          window::form::kResult.rect.top);
+  const window::BoxLayout layout = window::layout_for(m_look->unscaled(client_width),
+                                                      m_look->unscaled(client_height), minimised);
   resize(m_input, scaled(layout.input_width), height_of(m_input));
   // Two separate resizes of the result box, one per property, as the rule sets them.
   resize(m_result, scaled(layout.result_width), height_of(m_result));
@@ -384,7 +359,7 @@ void MainWindow::change_dpi(int dpi, const RECT& suggested) {
                suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
   RECT client;
   GetClientRect(m_window, &client);
-  apply_layout(client.right, client.bottom);
+  apply_layout(client.right, client.bottom, IsIconic(m_window) != FALSE);
   RedrawWindow(m_window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
@@ -399,41 +374,39 @@ bool MainWindow::restore_focus() {
   return true;
 }
 
-void MainWindow::calculate(bool everything) {
-  m_live->run_text(to_gbk(window_text(m_input)), to_gbk(window_text(m_decimals)), everything);
+text::Text MainWindow::input_text() {
+  return to_gbk(window_text(m_input));
 }
 
-void MainWindow::copy_result() {
-  // Plain text on Windows keeps the box's CR LF; the UTF-16 form keeps what code page 936
-  // cannot hold.
-  const std::wstring wide = window_text(m_result);
-  const auto gbk = window::clipboard_text(to_gbk(wide), window::kWindowsLineEnd);
-  if (!gbk) return;
-  if (!OpenClipboard(m_window)) return;  // held by another program: nothing happens
-  EmptyClipboard();
-  // Both with their terminating zero: the system code page's text and the same in UTF-16.
-  put_on_clipboard(CF_TEXT, gbk->c_str(), gbk->size() + 1);
-  put_on_clipboard(CF_UNICODETEXT, wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
-  CloseClipboard();
+void MainWindow::replace_input(std::string_view t) {
+  select(m_input, 0, -1);
+  replace_selection(m_input, from_gbk(t));
 }
 
-void MainWindow::prepend_about() {
+void MainWindow::insert_at_input_start(std::string_view t) {
   // In front of the box's own UTF-16 text, which keeps what code page 936 cannot hold.
-  replace_input(from_gbk(window::kAboutText) + window_text(m_input));
+  insert_at_start(m_input, from_gbk(t));
 }
 
-void MainWindow::clear_input() {
-  replace_input(std::wstring());
+text::Text MainWindow::decimals_text() {
+  return to_gbk(window_text(m_decimals));
 }
 
-void MainWindow::replace_input(const std::wstring& text) {
-  // One undo step; the box's own change notice is not counted, so that exactly one run follows,
-  // also when the text stays the same.
-  m_replacing_input = true;
-  SendMessageW(m_input, EM_SETSEL, 0, -1);
-  SendMessageW(m_input, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
-  m_replacing_input = false;
-  calculate(false);
+std::size_t MainWindow::decimals_selection_start() {
+  return selection_start(m_decimals);
+}
+
+void MainWindow::replace_decimals(std::string_view t, std::size_t caret) {
+  SetWindowTextW(m_decimals, from_gbk(t).c_str());
+  select(m_decimals, static_cast<int>(caret), static_cast<int>(caret));
+}
+
+void MainWindow::close_window() {
+  SendMessageW(m_window, WM_CLOSE, 0, 0);
+}
+
+void MainWindow::leave_box() {
+  SetFocus(m_window);
 }
 
 }  // namespace tavrel::app::win32

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The main window on the Win32 API: its controls, made in the form's order, and the six handlers,
-// wiring over the core's live run and the window's shared rules.
+// The main window on the Win32 API: its controls, made in the form's order, and the toolkit's side
+// of the form's controller, which decides what the handlers do.
 #pragma once
 
 #include <windows.h>
@@ -18,11 +18,11 @@
 #include "app/win32/edit_boxes.h"
 #include "app/win32/look.h"
 #include "app/window/form.h"
-#include "eval/script_component.h"
+#include "app/window/form_controller.h"
 
 namespace tavrel::app::win32 {
 
-class MainWindow {
+class MainWindow : private window::FormView {
  public:
   // Registers the window classes; returns false when that fails. Once per process, before the
   // first window.
@@ -32,7 +32,7 @@ class MainWindow {
   // the layout rule has run once for its client area. The window keeps its computed result
   // lines in `results`, which must outlive it. window() is null when it could not be made.
   MainWindow(HINSTANCE instance, core::ResultCache& results);
-  ~MainWindow();
+  ~MainWindow() override;
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
 
@@ -54,8 +54,9 @@ class MainWindow {
   // `look` must outlive the window. The window draws itself again.
   void set_system_look(const SystemLook& look);
 
-  // Handles what the window does with a message before it is dispatched (Esc closes the window,
-  // a press on the empty client area, a label or a picture box drags it, Tab moves the focus);
+  // Handles what the window does with a message before it is dispatched (Esc goes to the form's
+  // controller, a press on the empty client area, a label or a picture box drags the window, Tab
+  // moves the focus);
   // returns true when the message is done with.
   bool handle_before_dispatch(const MSG& message);
 
@@ -73,17 +74,20 @@ class MainWindow {
 
   void create_controls();
   HWND make_control(const wchar_t* window_class, const window::Control& control, DWORD style,
-                    DWORD extended_style, HWND parent, HFONT font);
-  void apply_layout(int client_width, int client_height);
+                    DWORD extended_style, HFONT font);
+  void apply_layout(int client_width, int client_height, bool minimised);
   // Takes the system's look anew and draws every control again.
   void follow_system_look();
 
-  // The handlers.
-  void calculate(bool everything);
-  void copy_result();
-  void prepend_about();
-  void clear_input();
-  void replace_input(const std::wstring& text);
+  core::InputBlocks* input_blocks() override { return nullptr; }
+  text::Text input_text() override;
+  void replace_input(std::string_view t) override;
+  void insert_at_input_start(std::string_view t) override;
+  text::Text decimals_text() override;
+  std::size_t decimals_selection_start() override;
+  void replace_decimals(std::string_view t, std::size_t caret) override;
+  void close_window() override;
+  void leave_box() override;
 
   // Returns the form's control that this window of the form is, or null.
   const window::Control* control_of(HWND handle) const;
@@ -99,10 +103,8 @@ class MainWindow {
   bool restore_focus();
 
   HINSTANCE m_instance;
-  core::ResultCache& m_results;
-  eval::ScriptComponent m_script;
   ResultBox m_result_box;
-  std::unique_ptr<core::LiveRun> m_live;
+  window::FormController m_controller;
 
   HWND m_window = nullptr;
   HWND m_link = nullptr;
@@ -128,7 +130,6 @@ class MainWindow {
   std::unique_ptr<ScreenReaderNames> m_screen_reader_names;
   HRESULT m_accessibility_status = E_FAIL;
 
-  bool m_replacing_input = false;  // the input box's own change notice is not a second change
   bool m_held = false;
   bool m_closing_in_code = false;  // destroyed by the destructor: the program does not end
 };

@@ -59,11 +59,13 @@ struct Rect {
 };
 
 // One control of the form: its form name (the object name in the toolkit), its place in its
-// parent's client area and its text at start.
+// parent's client area, its text at start, and its parent: another control of the form, or null
+// for the window.
 struct Control {
   const char* name;
   Rect rect;
   const char* text;
+  const Control* parent = nullptr;
 };
 
 // A name a screen reader says for a control of the form.
@@ -72,18 +74,19 @@ struct AccessibleName {
   const char* name;
 };
 
-// The controls in the order they are created and stacked, the first on top. The three controls
-// of the decimal places panel lie in the panel's client area; the others in the window's.
+// The controls of the form. kControls gives the order in which they are created and stacked,
+// the first on top. The three controls of the decimal places panel lie in the panel's client
+// area (their parent); the others in the window's.
 namespace form {
 inline constexpr char kWindow[] = "窗口";
 inline constexpr Control kScript{"脚本组件2", {344, 8, 32, 32}, ""};
 inline constexpr Control kLink{"超级链接框1", {182, 9, 44, 15}, "关于"};
-inline constexpr Control kDecimals{"编辑框3", {79, 3, 45, 24}, ""};
+inline constexpr Control kDecimalsPanel{"图片框2", {248, 176, 136, 32}, ""};
+inline constexpr Control kDecimals{"编辑框3", {79, 3, 45, 24}, "", &kDecimalsPanel};
 // 标签1 is 52 wide, not 48: its caption needs about 52 pixels at the form's font, and the decimal
 // places box begins at 79.
-inline constexpr Control kDecimalsCaption{"标签1", {26, 7, 52, 16}, "保留小数:"};
-inline constexpr Control kDecimalsSymbol{"图片框1", {8, 8, 16, 16}, ""};
-inline constexpr Control kDecimalsPanel{"图片框2", {248, 176, 136, 32}, ""};
+inline constexpr Control kDecimalsCaption{"标签1", {26, 7, 52, 16}, "保留小数:", &kDecimalsPanel};
+inline constexpr Control kDecimalsSymbol{"图片框1", {8, 8, 16, 16}, "", &kDecimalsPanel};
 inline constexpr Control kCopy{"按钮2", {32, 184, 88, 24}, "复制结果"};
 inline constexpr Control kHeading{"标签2", {16, 7, 216, 24}, "计算文本中的数学算式（每行）"};
 inline constexpr Control kResult{"编辑框2", {0, 216, 384, 152}, ""};

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The decimal places box: what typing lets in, what pasting and input methods do, and the tidy
-// when the box loses the focus.
+// The decimal places box in the main window: what typing lets in, what pasting and input methods
+// do, and the tidy when the box loses the focus (the form's controller's rules, through the
+// toolkit).
 #include <QApplication>
 #include <QClipboard>
 #include <QFocusEvent>
@@ -9,13 +10,11 @@
 #include <QTest>
 #include <memory>
 
-#include "app/qt/edit_boxes.h"
 #include "support/qt/window_fixture.h"
 
-using tavrel::app::qt::DecimalsBox;
 using tavrel::support::qt::typeText;
 
-class DecimalsBoxTest : public QObject {
+class DecimalsBoxTest : public QObject, tavrel::support::qt::WindowFixture {
   Q_OBJECT
 
  private slots:
@@ -24,6 +23,7 @@ class DecimalsBoxTest : public QObject {
 
   void typingAndTidy_data();
   void typingAndTidy();
+  void typedStringKeepsTheRest();
   void controlKeysPass();
   void pasteIsNotFiltered();
   void inputMethodCommitIsFiltered();
@@ -38,24 +38,20 @@ class DecimalsBoxTest : public QObject {
     QTRY_VERIFY(m_other->hasFocus());
   }
 
-  std::unique_ptr<QWidget> m_host;
-  DecimalsBox* m_box = nullptr;
-  QLineEdit* m_other = nullptr;
+  QLineEdit* m_box = nullptr;
+  QWidget* m_other = nullptr;
 };
 
 void DecimalsBoxTest::init() {
-  m_host = std::make_unique<QWidget>();
-  m_box = new DecimalsBox(m_host.get());
-  m_other = new QLineEdit(m_host.get());
-  m_other->move(0, 40);
-  m_host->show();
-  QVERIFY(QTest::qWaitForWindowActive(m_host.get()));
+  QVERIFY(showWindow());
+  m_box = decimals();
+  m_other = input();
   m_box->setFocus();
   QTRY_VERIFY(m_box->hasFocus());
 }
 
 void DecimalsBoxTest::cleanup() {
-  m_host.reset();
+  closeWindow();
 }
 
 void DecimalsBoxTest::typingAndTidy_data() {
@@ -124,6 +120,15 @@ void DecimalsBoxTest::typingAndTidy() {
   QCOMPARE(m_box->text(), shown);
   moveFocusAway();
   QCOMPARE(m_box->text(), tidied);
+}
+
+void DecimalsBoxTest::typedStringKeepsTheRest() {
+  // One key event that types a string (as a keyboard's compose or macro key may): the refused
+  // character goes, the others stay.
+  QTest::sendKeyEvent(QTest::Click, m_box, Qt::Key_unknown, QStringLiteral("12a3"), Qt::NoModifier);
+  QCOMPARE(m_box->text(), QStringLiteral("123"));
+  QTest::sendKeyEvent(QTest::Click, m_box, Qt::Key_unknown, QStringLiteral("abc"), Qt::NoModifier);
+  QCOMPARE(m_box->text(), QStringLiteral("123"));
 }
 
 void DecimalsBoxTest::controlKeysPass() {

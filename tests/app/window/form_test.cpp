@@ -125,6 +125,22 @@ TEST(Form, TabAndShiftTabGoRoundTheFiveStops) {
   EXPECT_EQ(backwards, "编辑框2 编辑框3 按钮1 按钮2 编辑框1 编辑框2 ");
 }
 
+TEST(Form, TheDecimalPlacesPanelHoldsItsThreeControls) {
+  std::string in_panel;
+  for (const Control* control : form::kControls) {
+    if (control->parent == nullptr) continue;
+    EXPECT_EQ(control->parent, &form::kDecimalsPanel) << control->name;
+    in_panel.append(control->name).append(" ");
+  }
+  EXPECT_EQ(in_panel, "编辑框3 标签1 图片框1 ");
+  // Inside the panel's client area.
+  for (const Control* control :
+       {&form::kDecimals, &form::kDecimalsCaption, &form::kDecimalsSymbol}) {
+    EXPECT_LE(control->rect.left + control->rect.width, form::kDecimalsPanel.rect.width);
+    EXPECT_LE(control->rect.top + control->rect.height, form::kDecimalsPanel.rect.height);
+  }
+}
+
 TEST(Form, LabelsPictureBoxesAndTheClientAreaDragTheWindow) {
   struct row {
     const char* name;

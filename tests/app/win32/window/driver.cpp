@@ -22,6 +22,10 @@
 //                           with high contrast off and on, then close
 //   accessibility           write what annotating the controls answered, and the input box's
 //                           name as a screen reader reads it when the system gives one
+//   ime                     type into the decimal places box through an input method's
+//                           messages: "12a3" as WM_IME_CHAR, then "4ｘ5" composed and committed
+//                           (WM_IME_COMPOSITION with its result string); write
+//                           "<step>: <the box's text>" after each, then close
 //   fatal:<code>:<message>  raise a fatal error
 //   oom                     ask for more memory than can be had
 // A fatal report is written to standard output, then shown in its box, which the driver closes
@@ -30,6 +34,7 @@
 
 #include <shellapi.h>
 
+#include <imm.h>
 #include <oleacc.h>
 
 #include <algorithm>
@@ -44,6 +49,7 @@
 
 #include "app/core/fatal_error.h"
 #include "app/win32/controls.h"
+#include "app/win32/edit_boxes.h"
 #include "app/win32/main_window.h"
 #include "app/win32/program.h"
 #include "app/win32/utf8.h"
@@ -119,31 +125,33 @@ void write_box_sizes(const char* state) {
 struct NamedControl {
   const char* name;
   const tavrel::app::window::Control* control;
-  bool in_panel;  // in the decimal places panel's client area
 };
 
 // The form's controls that are windows, by the names the test uses.
 const NamedControl kAll[] = {
-    {"link", &tavrel::app::window::form::kLink, false},
-    {"decimals", &tavrel::app::window::form::kDecimals, true},
-    {"caption", &tavrel::app::window::form::kDecimalsCaption, true},
-    {"symbol", &tavrel::app::window::form::kDecimalsSymbol, true},
-    {"panel", &tavrel::app::window::form::kDecimalsPanel, false},
-    {"copy", &tavrel::app::window::form::kCopy, false},
-    {"heading", &tavrel::app::window::form::kHeading, false},
-    {"result", &tavrel::app::window::form::kResult, false},
-    {"calculate", &tavrel::app::window::form::kCalculate, false},
-    {"input", &tavrel::app::window::form::kInput, false},
+    {"link", &tavrel::app::window::form::kLink},
+    {"decimals", &tavrel::app::window::form::kDecimals},
+    {"caption", &tavrel::app::window::form::kDecimalsCaption},
+    {"symbol", &tavrel::app::window::form::kDecimalsSymbol},
+    {"panel", &tavrel::app::window::form::kDecimalsPanel},
+    {"copy", &tavrel::app::window::form::kCopy},
+    {"heading", &tavrel::app::window::form::kHeading},
+    {"result", &tavrel::app::window::form::kResult},
+    {"calculate", &tavrel::app::window::form::kCalculate},
+    {"input", &tavrel::app::window::form::kInput},
 };
 
 // Writes the places of the form's controls in the window's client area, in pixels at its DPI.
 void write_places(HWND window) {
   const int dpi = static_cast<int>(GetDpiForWindow(window));
-  const auto& panel = tavrel::app::window::form::kDecimalsPanel.rect;
   for (const NamedControl& named : kAll) {
     const auto& rect = named.control->rect;
-    const int left = rect.left + (named.in_panel ? panel.left : 0);
-    const int top = rect.top + (named.in_panel ? panel.top : 0);
+    int left = rect.left;
+    int top = rect.top;
+    for (const auto* parent = named.control->parent; parent != nullptr; parent = parent->parent) {
+      left += parent->rect.left;
+      top += parent->rect.top;
+    }
     char line[128];
     std::snprintf(line, sizeof line, "%s %d %d %d %d\n", named.name, MulDiv(left, dpi, 96),
                   MulDiv(top, dpi, 96), MulDiv(rect.width, dpi, 96), MulDiv(rect.height, dpi, 96));
@@ -307,6 +315,37 @@ void write_caption_faces() {
   }
 }
 
+void write_decimals(const char* step) {
+  const std::string text =
+      tavrel::app::win32::to_utf8(tavrel::app::win32::window_text(g_window->decimals_box()));
+  write_out(std::string(step) + ": " + text + "\n");
+}
+
+// Types into the decimal places box as an input method does: its characters one by one as
+// WM_IME_CHAR, and a composition committed through the box's input context, which sends the
+// box WM_IME_COMPOSITION with the result string.
+void check_input_method() {
+  HWND box = g_window->decimals_box();
+  SetFocus(box);
+  for (const wchar_t unit : std::wstring(L"12a3")) SendMessageW(box, WM_IME_CHAR, unit, 1);
+  // The system posts a WM_CHAR for each WM_IME_CHAR that reaches it.
+  MSG message;
+  while (PeekMessageW(&message, box, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+  write_decimals("ime-char");
+  if (HIMC context = ImmGetContext(box)) {
+    std::wstring composed = L"4\uFF585";
+    const auto bytes = static_cast<DWORD>(composed.size() * sizeof(wchar_t));
+    const BOOL set =
+        ImmSetCompositionStringW(context, SCS_SETSTR, composed.data(), bytes, nullptr, 0);
+    const BOOL done = ImmNotifyIME(context, NI_COMPOSITIONSTR, CPS_COMPLETE, 0);
+    ImmReleaseContext(box, context);
+    write_out(set && done ? "" : "composition refused\n");
+  } else {
+    write_out("no input context\n");
+  }
+  write_decimals("ime-composition");
+}
+
 void CALLBACK take_action(HWND window, UINT, UINT_PTR timer, DWORD) {
   KillTimer(window, timer);
   std::string_view action = g_action;
@@ -338,6 +377,9 @@ void CALLBACK take_action(HWND window, UINT, UINT_PTR timer, DWORD) {
     PostMessageW(window, WM_CLOSE, 0, 0);
   } else if (action == "accessibility") {
     write_accessibility();
+    PostMessageW(window, WM_CLOSE, 0, 0);
+  } else if (action == "ime") {
+    check_input_method();
     PostMessageW(window, WM_CLOSE, 0, 0);
   } else if (action == "captions") {
     write_caption_faces();

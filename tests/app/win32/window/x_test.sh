@@ -319,6 +319,12 @@ run_driver contrast
 expected=$'off edit 000000 FFFFFF\noff label 000000 000000\non edit FFFFFF 000000\non label FFFF00 000000\nshutdown'
 [ "$(cat "$work/driver.txt")" = "$expected" ] || fail "high contrast gave: $(cat "$work/driver.txt")"
 
+# An input method in the decimal places box, through the driver (XIM does not reach Wine here):
+# of its characters, as WM_IME_CHAR or as a composition's result string, those typing keeps stay.
+run_driver ime
+expected=$'ime-char: 123\nime-composition: 12345\nshutdown'
+[ "$(cat "$work/driver.txt")" = "$expected" ] || fail "an input method typed: $(cat "$work/driver.txt")"
+
 # Names for screen readers: where the system gives the annotation service, the input box is
 # named 输入文本; where it answers E_NOTIMPL (Wine), the window goes on without, as every check
 # above shows.
