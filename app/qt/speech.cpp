@@ -59,18 +59,20 @@ CaretLineSpeaker::CaretLineSpeaker(QPlainTextEdit* input, QPlainTextEdit* result
   m_clock.start();
   m_timer->setSingleShot(true);
   connect(m_timer, &QTimer::timeout, this, &CaretLineSpeaker::speakIfDue);
-  // Without a screen reader each handler returns at once: typing pays for nothing.
-  connect(input, &QPlainTextEdit::textChanged, this, [this] {
+  // Without a screen reader each handler returns at once: typing pays for nothing. The boxes'
+  // connections belong to the parent (the window), which cuts its controls' connections to
+  // itself before they are destroyed: none of these runs on the way.
+  connect(input, &QPlainTextEdit::textChanged, parent, [this] {
     if (!QAccessible::isActive()) return;
     m_speech.on_input_changed(now());
     schedule();
   });
-  connect(input, &QPlainTextEdit::cursorPositionChanged, this, [this] {
+  connect(input, &QPlainTextEdit::cursorPositionChanged, parent, [this] {
     if (!QAccessible::isActive()) return;
     m_speech.on_caret_line(caret_line(), now());
     schedule();
   });
-  connect(decimals, &QLineEdit::textChanged, this, [this] {
+  connect(decimals, &QLineEdit::textChanged, parent, [this] {
     if (!QAccessible::isActive()) return;
     m_speech.on_decimals_changed(now());
     schedule();

@@ -28,7 +28,8 @@ class CaretLineSpeaker : public QObject, private window::CaretLineView {
   Q_OBJECT
 
  public:
-  // Follows the three boxes, which must outlive the speaker (a child of `parent`).
+  // Follows the three boxes, which must outlive the speaker (a child of `parent`); the boxes'
+  // connections are made with `parent` as their context.
   CaretLineSpeaker(QPlainTextEdit* input, QPlainTextEdit* result, QLineEdit* decimals,
                    QObject* parent);
 
