@@ -15,6 +15,7 @@
 #include "app/filter/filter.h"
 #include "app/web/code_page.h"
 #include "app/web/page.h"
+#include "app/window/caret_speech.h"
 #include "app/window/form.h"
 #include "app/window/pictures.h"
 #include "eval/script_component.h"
@@ -61,6 +62,52 @@ class PageWindow {
  private:
   ScriptEditors m_editors;
   Page m_page;
+};
+
+// The page's side of the caret line's speech rule: the script's object gives
+// accessibilityActive(), inputFocused(), caretLine() and resultLine(line), lines counted from 0.
+class ScriptCaretLines : public tavrel::app::window::CaretLineView {
+ public:
+  explicit ScriptCaretLines(val lines) : m_lines(std::move(lines)) {}
+  bool accessibility_active() override { return m_lines.call<bool>("accessibilityActive"); }
+  bool input_focused() override { return m_lines.call<bool>("inputFocused"); }
+  std::size_t caret_line() override {
+    return static_cast<std::size_t>(m_lines.call<double>("caretLine"));
+  }
+  std::string result_line(std::size_t line) override {
+    return m_lines.call<std::string>("resultLine", static_cast<double>(line));
+  }
+
+ private:
+  val m_lines;
+};
+
+// The rule as the script holds it, with the page's clock in milliseconds (performance.now()).
+class PageCaretSpeech {
+ public:
+  void on_input_changed(double now) { m_speech.on_input_changed(millis(now)); }
+  void on_caret_line(double line, double now) {
+    m_speech.on_caret_line(static_cast<std::size_t>(line), millis(now));
+  }
+  void on_decimals_changed(double now) { m_speech.on_decimals_changed(millis(now)); }
+  void on_input_focused(double now) { m_speech.on_input_focused(millis(now)); }
+  // Returns when to ask speakDue next, or null.
+  val due() const {
+    const auto at = m_speech.due();
+    return at ? val(static_cast<double>(*at)) : val::null();
+  }
+  // Returns the text to put in the live region now, or null.
+  val speak_due(double now, val lines) {
+    ScriptCaretLines view(std::move(lines));
+    const auto text = m_speech.speak_due(millis(now), view);
+    return text ? val(*text) : val::null();
+  }
+
+ private:
+  static tavrel::app::window::Millis millis(double now) {
+    return static_cast<tavrel::app::window::Millis>(now);
+  }
+  tavrel::app::window::CaretSpeech m_speech;
 };
 
 // Returns the result text that tavrel-cli writes for the text (UTF-8) under the decimal places
@@ -116,6 +163,14 @@ EMSCRIPTEN_BINDINGS(tavrel) {
       .function("noteInputChange", &PageWindow::note_input_change)
       .function("noteResultChange", &PageWindow::note_result_change)
       .function("run", &PageWindow::run);
+  emscripten::class_<PageCaretSpeech>("CaretSpeech")
+      .constructor<>()
+      .function("onInputChanged", &PageCaretSpeech::on_input_changed)
+      .function("onCaretLine", &PageCaretSpeech::on_caret_line)
+      .function("onDecimalsChanged", &PageCaretSpeech::on_decimals_changed)
+      .function("onInputFocused", &PageCaretSpeech::on_input_focused)
+      .function("due", &PageCaretSpeech::due)
+      .function("speakDue", &PageCaretSpeech::speak_due);
   emscripten::function("formJson", &tavrel::app::web::form_json);
   emscripten::function("tidyDecimals", &tidy_decimals);
   emscripten::function("acceptsDecimalsChar", &accepts_decimals_char);

@@ -12,9 +12,6 @@ const coreWrite = Annotation.define();
 // A page cannot close its window: Esc takes the focus out of the box it is in.
 const leaveOnEscape = keymap.of([{ key: "Escape", run: (view) => (view.contentDOM.blur(), true) }]);
 
-// The milliseconds after the last keystroke at which the live region speaks the caret's result.
-const kSpeakAfter = 700;
-
 function element(tag, attributes = {}, text = "") {
   const made = document.createElement(tag);
   for (const [name, value] of Object.entries(attributes)) made.setAttribute(name, value);
@@ -131,15 +128,28 @@ export async function start(root, createCore) {
   root.append(window_, speaker);
 
   let page = null;
+  // The live region says the caret line's result when the window's rule (core.CaretSpeech)
+  // decides; a page cannot tell whether a screen reader listens, and the region is silent
+  // without one.
+  const speech = new core.CaretSpeech();
   let speakTimer = 0;
+  const caretLine = () => input.state.doc.lineAt(input.state.selection.main.head).number - 1;
+  const caretLines = {
+    accessibilityActive: () => true,
+    inputFocused: () => input.contentDOM.contains(document.activeElement),
+    caretLine,
+    resultLine: (line) => line < result.state.doc.lines ? result.state.doc.line(line + 1).text : "",
+  };
   const speakCaretResult = () => {
     clearTimeout(speakTimer);
+    const due = speech.due();
+    if (due === null) return;
     speakTimer = setTimeout(() => {
-      if (!input.contentDOM.contains(document.activeElement)) return;
-      const line = input.state.doc.lineAt(input.state.selection.main.head).number;
-      const results = result.state.doc;
-      speaker.textContent = line <= results.lines ? results.line(line).text : "";
-    }, kSpeakAfter);
+      const text = speech.speakDue(performance.now(), caretLines);
+      // A region speaks a change: the same text again gets a no-break space, which is not read.
+      if (text !== null) speaker.textContent = text === speaker.textContent ? `${text}\u00a0` : text;
+      speakCaretResult();
+    }, Math.max(0, due - performance.now()));
   };
   const run = (everything) => page.run(decimals.value, everything);
 
@@ -156,7 +166,15 @@ export async function start(root, createCore) {
         page.noteInputChange(first, last, doc.lines);
         run(false);
       }
-      if (update.docChanged || update.selectionSet) speakCaretResult();
+      if (update.docChanged) speech.onInputChanged(performance.now());
+      if (update.docChanged || update.selectionSet) {
+        speech.onCaretLine(caretLine(), performance.now());
+        speakCaretResult();
+      }
+      if (update.focusChanged && update.view.hasFocus) {
+        speech.onInputFocused(performance.now());
+        speakCaretResult();
+      }
     }),
     EditorView.domEventHandlers({
       // A double-click empties the box, as one undoable step.
@@ -238,6 +256,10 @@ export async function start(root, createCore) {
       .filter((character) => core.acceptsDecimalsChar(character.codePointAt(0))).join("");
     decimals.value = value.slice(0, start) + kept + value.slice(end);
     decimals.setSelectionRange(start + kept.length, start + kept.length);
+  });
+  decimals.addEventListener("input", () => {
+    speech.onDecimalsChanged(performance.now());
+    speakCaretResult();
   });
   decimals.addEventListener("blur", () => {
     const tidied = core.tidyDecimals(decimals.value);
