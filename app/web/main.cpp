@@ -1,29 +1,33 @@
 // SPDX-License-Identifier: MIT
 // The web page's core: the page over the calculation core, bound to the page's script. The
-// script gives an object with inputLineCount(), inputLines(first, end), replaceResultLines(first,
-// end, text) and showResultEnd(); end is -1 for "to the end".
+// script gives an object with the Editors' operations (page.h) under their script names:
+// inputLineCount(), inputLines(first, end), replaceResultLines(first, end, text) (end -1 for "to
+// the end"), showResultEnd(), replaceInput(text), insertAtInputStart(text), decimalsText(),
+// decimalsSelectionStart(), replaceDecimals(text, caret), leaveBox() and closeWindow().
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
 
-#include "app/core/decimals.h"
-#include "app/core/version.h"
 #include "app/filter/filter.h"
 #include "app/web/code_page.h"
 #include "app/web/page.h"
 #include "app/window/caret_speech.h"
 #include "app/window/form.h"
+#include "app/window/form_controller.h"
 #include "app/window/pictures.h"
-#include "eval/script_component.h"
 
 namespace {
 
 using emscripten::val;
 using tavrel::app::web::Page;
+namespace window = tavrel::app::window;
+namespace form = tavrel::app::window::form;
 
 // The page's editors as the script's object reaches them.
 class ScriptEditors : public tavrel::app::web::Editors {
@@ -43,30 +47,130 @@ class ScriptEditors : public tavrel::app::web::Editors {
     m_editors.call<void>("replaceResultLines", static_cast<double>(first), to, std::string(lines));
   }
   void show_result_end() override { m_editors.call<void>("showResultEnd"); }
+  void replace_input(std::string_view text) override {
+    m_editors.call<void>("replaceInput", std::string(text));
+  }
+  void insert_at_input_start(std::string_view text) override {
+    m_editors.call<void>("insertAtInputStart", std::string(text));
+  }
+  std::string decimals_text() override { return m_editors.call<std::string>("decimalsText"); }
+  std::size_t decimals_selection_start() override {
+    return static_cast<std::size_t>(m_editors.call<double>("decimalsSelectionStart"));
+  }
+  void replace_decimals(std::string_view text, std::size_t caret) override {
+    m_editors.call<void>("replaceDecimals", std::string(text), static_cast<double>(caret));
+  }
+  void leave_box() override { m_editors.call<void>("leaveBox"); }
+  void close_window() override { m_editors.call<void>("closeWindow"); }
 
  private:
   val m_editors;
 };
 
-// The page's window as the script holds it: the editors and the page over them.
+// The page's window as the script holds it: the editors, and the page over them, whose
+// controller each event goes to.
 class PageWindow {
  public:
   explicit PageWindow(val editors) : m_editors(std::move(editors)), m_page(m_editors) {}
   void note_input_change(double first, double last, double count) {
-    m_page.note_input_change(static_cast<std::size_t>(first), static_cast<std::size_t>(last),
-                             static_cast<std::size_t>(count));
+    controller().note_input_change(static_cast<std::size_t>(first), static_cast<std::size_t>(last),
+                                   static_cast<std::size_t>(count));
   }
-  void note_result_change() { m_page.note_result_change(); }
-  void run(const std::string& decimals, bool everything) { m_page.run(decimals, everything); }
+  void input_changed() { controller().on_input_changed(); }
+  void note_result_change() { controller().on_result_changed(); }
+  void calculate() { controller().on_calculate(); }
+  void about() { controller().on_about(); }
+  void double_clicked() { controller().on_input_double_click(); }
+  void decimals_left() { controller().on_decimals_left(); }
+  void escape() { controller().on_escape(); }
 
  private:
+  window::FormController& controller() { return m_page.controller(); }
+
   ScriptEditors m_editors;
   Page m_page;
 };
 
+// The page's names of the form's controls, in the form's order (top first).
+struct PageName {
+  const char* key;
+  const window::Control* control;
+};
+constexpr PageName kPageNames[] = {{"link", &form::kLink},
+                                   {"decimals", &form::kDecimals},
+                                   {"decimalsCaption", &form::kDecimalsCaption},
+                                   {"decimalsSymbol", &form::kDecimalsSymbol},
+                                   {"decimalsPanel", &form::kDecimalsPanel},
+                                   {"copy", &form::kCopy},
+                                   {"heading", &form::kHeading},
+                                   {"result", &form::kResult},
+                                   {"calculate", &form::kCalculate},
+                                   {"input", &form::kInput}};
+
+val page_key(const window::Control* control) {
+  for (const PageName& named : kPageNames) {
+    if (named.control == control) return val(named.key);
+  }
+  return val::null();
+}
+
+std::string colour_text(window::Colour colour) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%06X", static_cast<unsigned>(colour));
+  return text;
+}
+
+// Returns the form for the page's script: caption, face, character heights, colours, each
+// control by its page name (form name, text, spoken name, place, parent's page name or null),
+// the page names in the form's order (top first) and in its tab order.
+val form_object() {
+  val colours = val::object();
+  colours.set("text", colour_text(window::kTextColour));
+  colours.set("editBox", colour_text(window::kEditBoxColour));
+  colours.set("link", colour_text(window::kLinkColour));
+  colours.set("linkHover", colour_text(window::kLinkHoverColour));
+
+  val controls = val::object();
+  val order = val::array();
+  for (const PageName& named : kPageNames) {
+    const window::Control& c = *named.control;
+    val control = val::object();
+    control.set("name", std::string(c.name));
+    control.set("text", std::string(c.text));
+    control.set("label", std::string(window::accessible_name(c.name)));
+    val rect = val::array();
+    for (const int v : {c.rect.left, c.rect.top, c.rect.width, c.rect.height}) {
+      rect.call<void>("push", v);
+    }
+    control.set("rect", rect);
+    control.set("parent", page_key(c.parent));
+    controls.set(named.key, control);
+    order.call<void>("push", std::string(named.key));
+  }
+  val tab_order = val::array();
+  for (const window::Control* stop : form::kTabOrder) tab_order.call<void>("push", page_key(stop));
+
+  val out = val::object();
+  out.set("caption", std::string(window::kCaption));
+  out.set("face", std::string(window::kFace));
+  out.set("textHeight", window::kTextHeight);
+  out.set("linkTextHeight", window::kLinkTextHeight);
+  out.set("colours", colours);
+  out.set("controls", controls);
+  out.set("order", order);
+  out.set("tabOrder", tab_order);
+  return out;
+}
+
+// Returns what the decimal places box keeps of text arriving in it, typed or pasted.
+std::u16string decimals_input(const std::u16string& arriving, bool pasted) {
+  return window::decimals_input(arriving,
+                                pasted ? window::Arrival::kPasted : window::Arrival::kTyped);
+}
+
 // The page's side of the caret line's speech rule: the script's object gives
 // accessibilityActive(), inputFocused(), caretLine() and resultLine(line), lines counted from 0.
-class ScriptCaretLines : public tavrel::app::window::CaretLineView {
+class ScriptCaretLines : public window::CaretLineView {
  public:
   explicit ScriptCaretLines(val lines) : m_lines(std::move(lines)) {}
   bool accessibility_active() override { return m_lines.call<bool>("accessibilityActive"); }
@@ -104,10 +208,8 @@ class PageCaretSpeech {
   }
 
  private:
-  static tavrel::app::window::Millis millis(double now) {
-    return static_cast<tavrel::app::window::Millis>(now);
-  }
-  tavrel::app::window::CaretSpeech m_speech;
+  static window::Millis millis(double now) { return static_cast<window::Millis>(now); }
+  window::CaretSpeech m_speech;
 };
 
 // Returns the result text that tavrel-cli writes for the text (UTF-8) under the decimal places
@@ -123,19 +225,10 @@ val clipboard_text(const std::string& result) {
   return copied ? val(*copied) : val::null();
 }
 
-std::string tidy_decimals(const std::string& text) {
-  return tavrel::app::web::tidy_decimals_text(text);
-}
-
-bool accepts_decimals_char(double code) {
-  return tavrel::app::core::accepts_decimals_char(static_cast<char32_t>(code));
-}
-
 // Returns the layout rule's sizes for a client area: [input width, result width, result height].
 val layout(double client_width, double client_height) {
-  const tavrel::app::window::BoxLayout sizes = tavrel::app::window::layout_rule(
-      static_cast<int>(client_width), static_cast<int>(client_height),
-      tavrel::app::window::form::kResult.rect.top);
+  const window::BoxLayout sizes =
+      window::layout_for(static_cast<int>(client_width), static_cast<int>(client_height), false);
   val out = val::array();
   out.call<void>("push", sizes.input_width, sizes.result_width, sizes.result_height);
   return out;
@@ -143,16 +236,11 @@ val layout(double client_width, double client_height) {
 
 // Returns the picture ("icon" or "symbol") as its 256 pixels, each 0xAARRGGBB.
 val picture(const std::string& which) {
-  const tavrel::app::window::Picture pixels =
-      which == "icon" ? tavrel::app::window::window_icon() : tavrel::app::window::decimals_symbol();
+  const window::Picture pixels =
+      which == "icon" ? window::window_icon() : window::decimals_symbol();
   val out = val::array();
   for (const std::uint32_t pixel : pixels) out.call<void>("push", static_cast<double>(pixel));
   return out;
-}
-
-std::string version() {
-  return std::string(
-      tavrel::app::core::kVersionLine.substr(0, tavrel::app::core::kVersionLine.size() - 1));
 }
 
 }  // namespace
@@ -161,8 +249,13 @@ EMSCRIPTEN_BINDINGS(tavrel) {
   emscripten::class_<PageWindow>("PageWindow")
       .constructor<val>()
       .function("noteInputChange", &PageWindow::note_input_change)
+      .function("inputChanged", &PageWindow::input_changed)
       .function("noteResultChange", &PageWindow::note_result_change)
-      .function("run", &PageWindow::run);
+      .function("calculate", &PageWindow::calculate)
+      .function("about", &PageWindow::about)
+      .function("doubleClicked", &PageWindow::double_clicked)
+      .function("decimalsLeft", &PageWindow::decimals_left)
+      .function("escape", &PageWindow::escape);
   emscripten::class_<PageCaretSpeech>("CaretSpeech")
       .constructor<>()
       .function("onInputChanged", &PageCaretSpeech::on_input_changed)
@@ -171,12 +264,10 @@ EMSCRIPTEN_BINDINGS(tavrel) {
       .function("onInputFocused", &PageCaretSpeech::on_input_focused)
       .function("due", &PageCaretSpeech::due)
       .function("speakDue", &PageCaretSpeech::speak_due);
-  emscripten::function("formJson", &tavrel::app::web::form_json);
-  emscripten::function("tidyDecimals", &tidy_decimals);
-  emscripten::function("acceptsDecimalsChar", &accepts_decimals_char);
+  emscripten::function("form", &form_object);
+  emscripten::function("decimalsInput", &decimals_input);
   emscripten::function("clipboardText", &clipboard_text);
   emscripten::function("calculateText", &calculate_text);
-  emscripten::function("version", &version);
   emscripten::function("layout", &layout);
   emscripten::function("picture", &picture);
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The web page's window over the calculation core: the two editor boxes as the live run knows
-// them, each reached through a small object of the page's script, and the form's rules the page
-// asks for. Plain C++; main.cpp binds it to the page's script.
+// The web page's window over the calculation core: the page's boxes as the form's controller and
+// the live run know them, each reached through a small object of the page's script. Plain C++;
+// main.cpp binds it to the page's script.
 #pragma once
 
 #include <cstddef>
@@ -10,41 +10,46 @@
 #include <string_view>
 
 #include "app/core/live_run.h"
-#include "app/core/result_cache.h"
-#include "eval/script_component.h"
+#include "app/window/form_controller.h"
 
 namespace tavrel::app::web {
 
-// What the page's script does for the core: the input box's lines and the result box's.
+// What the page's script does for the core, texts in UTF-8 with LF line breaks.
 class Editors {
  public:
   virtual ~Editors() = default;
   // Returns the number of lines of the input box (an empty box has one).
   virtual std::size_t input_line_count() = 0;
-  // Returns lines [first, end) of the input box in UTF-8, joined by LF.
+  // Returns lines [first, end) of the input box, joined by LF.
   virtual std::string input_lines(std::size_t first, std::size_t end) = 0;
   // Replaces lines [first, end) of the result box (end past the last: to the end), their line
   // breaks included, with `lines`, each ending with LF. Not an undo step.
   virtual void replace_result_lines(std::size_t first, std::size_t end, std::string_view lines) = 0;
   // Puts the result box's caret after the last character and scrolls it into view.
   virtual void show_result_end() = 0;
+  // Replaces the input box's whole text as an undo step of its own.
+  virtual void replace_input(std::string_view text) = 0;
+  // Puts text before the input box's first character as an undo step of its own.
+  virtual void insert_at_input_start(std::string_view text) = 0;
+  // Returns the decimal places box's text.
+  virtual std::string decimals_text() = 0;
+  // Returns where the decimal places box's selection begins, in UTF-16 units.
+  virtual std::size_t decimals_selection_start() = 0;
+  // Replaces the decimal places box's text, with the caret at `caret`.
+  virtual void replace_decimals(std::string_view text, std::size_t caret) = 0;
+  // Takes the focus out of the control that has it.
+  virtual void leave_box() = 0;
+  // Closes the browser's window, where the browser lets a page do so.
+  virtual void close_window() = 0;
 };
 
-class Page : core::InputBlocks, core::ResultBox {
+class Page : core::InputBlocks, core::ResultBox, window::FormView {
  public:
   // The editors must outlive the page.
   explicit Page(Editors& editors);
 
-  // Records that lines first..last (both included) of the input box's count lines are new or
-  // altered.
-  void note_input_change(std::size_t first, std::size_t last, std::size_t count);
-
-  // Records that the user changed the result box: the next run writes it whole.
-  void note_result_change() { m_live.note_result_change(); }
-
-  // Brings the result box up to date under the decimal places text (UTF-8); `everything` for
-  // the calculate button.
-  void run(std::string_view decimals, bool everything);
+  // Returns the form's controller, which the page's events go to.
+  window::FormController& controller() { return m_controller; }
 
  private:
   std::size_t block_count() override { return m_editors.input_line_count(); }
@@ -52,21 +57,22 @@ class Page : core::InputBlocks, core::ResultBox {
   void replace_lines(std::size_t first, std::size_t end, std::string_view lines) override;
   void show_end() override { m_editors.show_result_end(); }
 
+  core::InputBlocks* input_blocks() override { return this; }
+  text::Text input_text() override;
+  void replace_input(std::string_view t) override;
+  void insert_at_input_start(std::string_view t) override;
+  text::Text decimals_text() override;
+  std::size_t decimals_selection_start() override { return m_editors.decimals_selection_start(); }
+  void replace_decimals(std::string_view t, std::size_t caret) override;
+  void close_window() override { m_editors.close_window(); }
+  void leave_box() override { m_editors.leave_box(); }
+
   Editors& m_editors;
-  core::ResultCache m_cache;
-  eval::ScriptComponent m_script;
-  core::LiveRun m_live;
+  window::FormController m_controller;
 };
 
 // Returns the UTF-8 text in GBK, as the desktop's code page writes it.
 std::string to_gbk(std::string_view utf8);
-
-// Returns the form as JSON for the page's script: caption, heading, about text, face, colours,
-// and each control's form name, place, text, accessible name and tab stop.
-std::string form_json();
-
-// Returns the decimal places text (UTF-8) as the box shows it once it loses the focus.
-std::string tidy_decimals_text(std::string_view utf8);
 
 // Returns the text the copy button puts on the clipboard for the result box's text (its lines
 // ending with LF), or nothing when the box is empty and the clipboard keeps what it holds.

@@ -4,13 +4,10 @@
 // file only builds the page, hands the core the changed lines, and shows what it writes.
 import { Annotation, EditorState, Transaction } from "@codemirror/state";
 import { EditorView, drawSelection, keymap } from "@codemirror/view";
-import { defaultKeymap, history, historyKeymap } from "@codemirror/commands";
+import { defaultKeymap, history, historyKeymap, isolateHistory } from "@codemirror/commands";
 
 // Marks the result box's changes that the core wrote, as opposed to the user's.
 const coreWrite = Annotation.define();
-
-// A page cannot close its window: Esc takes the focus out of the box it is in.
-const leaveOnEscape = keymap.of([{ key: "Escape", run: (view) => (view.contentDOM.blur(), true) }]);
 
 function element(tag, attributes = {}, text = "") {
   const made = document.createElement(tag);
@@ -87,7 +84,7 @@ function editor(parent, label, extensions) {
 // Builds the page on `root` and starts it; returns the two editors, for tests and benchmarks.
 export async function start(root, createCore) {
   const core = await createCore();
-  const form = JSON.parse(core.formJson());
+  const form = core.form();
   const controls = form.controls;
   document.title = form.caption;
   document.documentElement.style.setProperty("--face", `"${form.face}"`);
@@ -103,28 +100,39 @@ export async function start(root, createCore) {
   const window_ = element("main", { class: "form", "data-form": "窗口" });
   const speaker = element("div", { id: "spoken", class: "offscreen", "aria-live": "polite", role: "status" });
 
-  // The controls in the order Tab visits them (the form's tab order, then the link); their
-  // places come from the form, so the order on the page is the reading order.
-  const inputBox = place(element("div", { class: "box" }), controls.input);
-  const copy = place(element("button", { type: "button" }, controls.copy.text), controls.copy);
-  const calculate = place(element("button", { type: "button" }, controls.calculate.text),
-    controls.calculate);
-  const panel = place(element("div", { class: "panel", "aria-hidden": "false" }),
-    controls.decimalsPanel);
-  const symbol = place(element("img", { alt: "", src: pictureUrl(core.picture("symbol"), 1) }),
-    controls.decimalsSymbol);
-  const decimals = place(element("input", {
-    id: "decimals", type: "text", inputmode: "numeric", autocomplete: "off",
-    "aria-label": controls.decimals.label,
-  }), controls.decimals);
-  const caption = place(element("label", { for: "decimals", "aria-hidden": "true" },
-    controls.decimalsCaption.text), controls.decimalsCaption);
-  panel.append(symbol, caption, decimals);
-  const resultBox = place(element("div", { class: "box" }), controls.result);
-  const heading = place(element("h1", {}, controls.heading.text), controls.heading);
-  const link = place(element("a", { href: "#about", class: "link" }, controls.link.text),
-    controls.link);
-  window_.append(inputBox, copy, calculate, panel, resultBox, heading, link);
+  // Each control of the form as the page shows it, at its place.
+  const make = {
+    input: () => element("div", { class: "box" }),
+    result: () => element("div", { class: "box" }),
+    copy: (control) => element("button", { type: "button" }, control.text),
+    calculate: (control) => element("button", { type: "button" }, control.text),
+    decimalsPanel: () => element("div", { class: "panel", "aria-hidden": "false" }),
+    decimalsSymbol: () => element("img", { alt: "", src: pictureUrl(core.picture("symbol"), 1) }),
+    decimals: (control) => element("input", {
+      id: "decimals", type: "text", inputmode: "numeric", autocomplete: "off",
+      "aria-label": control.label,
+    }),
+    decimalsCaption: (control) => element("label", { for: "decimals", "aria-hidden": "true" },
+      control.text),
+    heading: (control) => element("h1", {}, control.text),
+    link: (control) => element("a", { href: "#about", class: "link" }, control.text),
+  };
+  const nodes = {};
+  for (const [key, control] of Object.entries(controls)) nodes[key] = place(make[key](control), control);
+  // The page's order is the form's tab order (a control in the panel at the panel's turn), then
+  // the other controls bottom first, so that one the form draws over another comes after it:
+  // Tab visits the tab order and then the link, and a screen reader reads in the same order.
+  const bottomFirst = [...form.order].reverse();
+  const appended = new Set();
+  for (const key of [...form.tabOrder, ...bottomFirst]) {
+    const outer = controls[key].parent ?? key;
+    if (!appended.has(outer)) window_.append(nodes[outer]);
+    appended.add(outer);
+  }
+  for (const key of bottomFirst) {
+    if (controls[key].parent) nodes[controls[key].parent].append(nodes[key]);
+  }
+  const { input: inputBox, result: resultBox, copy, calculate, decimals, link } = nodes;
   root.append(window_, speaker);
 
   let page = null;
@@ -151,7 +159,7 @@ export async function start(root, createCore) {
       speakCaretResult();
     }, Math.max(0, due - performance.now()));
   };
-  const run = (everything) => page.run(decimals.value, everything);
+  const run = (everything) => (everything ? page.calculate() : page.inputChanged());
 
   const input = editor(inputBox, controls.input.label, [
     EditorView.updateListener.of((update) => {
@@ -177,23 +185,14 @@ export async function start(root, createCore) {
       }
     }),
     EditorView.domEventHandlers({
-      // A double-click empties the box, as one undoable step.
-      dblclick: (event, view) => {
-        view.dispatch({
-          changes: { from: 0, to: view.state.doc.length },
-          userEvent: "delete",
-        });
-        return true;
-      },
+      dblclick: () => (page.doubleClicked(), true),
     }),
-    leaveOnEscape,
   ]);
   const result = editor(resultBox, controls.result.label, [
     EditorView.updateListener.of((update) => {
       const byUser = update.transactions.some((t) => t.docChanged && !t.annotation(coreWrite));
       if (byUser) page.noteResultChange();
     }),
-    leaveOnEscape,
   ]);
 
   page = new core.PageWindow({
@@ -219,6 +218,26 @@ export async function start(root, createCore) {
         annotations: [coreWrite.of(true), Transaction.addToHistory.of(false)],
       });
     },
+    // The controller's edits of the input box: each an undo step of its own, never joined with
+    // the user's edits around it.
+    replaceInput: (text) => input.dispatch({
+      changes: { from: 0, to: input.state.doc.length, insert: text },
+      userEvent: text ? "input" : "delete",
+      annotations: isolateHistory.of("full"),
+    }),
+    insertAtInputStart: (text) => input.dispatch({
+      changes: { from: 0, insert: text },
+      userEvent: "input",
+      annotations: isolateHistory.of("full"),
+    }),
+    decimalsText: () => decimals.value,
+    decimalsSelectionStart: () => decimals.selectionStart ?? 0,
+    replaceDecimals: (text, caret) => {
+      decimals.value = text;
+      decimals.setSelectionRange(caret, caret);
+    },
+    leaveBox: () => document.activeElement?.blur(),
+    closeWindow: () => window.close(),
   });
 
   calculate.addEventListener("click", () => run(true));
@@ -228,20 +247,26 @@ export async function start(root, createCore) {
   });
   link.addEventListener("click", (event) => {
     event.preventDefault();
-    // The about text in front of the input, as one undoable step.
-    input.dispatch({ changes: { from: 0, insert: form.about }, userEvent: "input" });
+    page.about();
   });
+  // Esc, from any control, before the control's own keys (a box with a selection would first
+  // take Esc to drop the selection); an input method's Esc ends its composition instead.
+  window_.addEventListener("keydown", (event) => {
+    if (event.key !== "Escape" || event.isComposing) return;
+    event.preventDefault();
+    event.stopPropagation();
+    page.escape();
+  }, true);
+  // Typed text keeps the characters the form's rule keeps, the rest dropped; pasting passes.
   decimals.addEventListener("beforeinput", (event) => {
-    // Typed characters other than "-" and the digits are dropped; pasting passes.
     if (event.inputType !== "insertText" || event.data === null) return;
-    for (const character of event.data) {
-      if (!core.acceptsDecimalsChar(character.codePointAt(0))) {
-        event.preventDefault();
-        return;
-      }
-    }
+    const kept = core.decimalsInput(event.data, false);
+    if (kept === event.data) return;
+    event.preventDefault();
+    if (kept) decimals.setRangeText(kept, decimals.selectionStart, decimals.selectionEnd, "end");
   });
-  // An input method's text is typed text too: once composed, what the box does not take goes.
+  // An input method's text is typed text too: a page cannot refuse a composition, so once it is
+  // committed, what the box does not keep goes.
   let beforeComposition = null;
   decimals.addEventListener("compositionstart", () => {
     beforeComposition = {
@@ -252,8 +277,7 @@ export async function start(root, createCore) {
     if (beforeComposition === null) return;
     const { value, start, end } = beforeComposition;
     beforeComposition = null;
-    const kept = [...(event.data ?? "")]
-      .filter((character) => core.acceptsDecimalsChar(character.codePointAt(0))).join("");
+    const kept = core.decimalsInput(event.data ?? "", false);
     decimals.value = value.slice(0, start) + kept + value.slice(end);
     decimals.setSelectionRange(start + kept.length, start + kept.length);
   });
@@ -261,10 +285,7 @@ export async function start(root, createCore) {
     speech.onDecimalsChanged(performance.now());
     speakCaretResult();
   });
-  decimals.addEventListener("blur", () => {
-    const tidied = core.tidyDecimals(decimals.value);
-    if (tidied !== decimals.value) decimals.value = tidied;
-  });
+  decimals.addEventListener("blur", () => page.decimalsLeft());
 
   // The layout rule sizes the two boxes for the window's client area: here the viewport, on a
   // screen wide enough for the form; a narrow one lays the form out as a column (CSS).

@@ -55,8 +55,9 @@ class MainWindow : private window::FormView {
   // `look` must outlive the window. The window draws itself again.
   void set_system_look(const SystemLook& look);
 
-  // Handles what the window does with a message before it is dispatched (Esc closes the window,
-  // a press on the empty client area, a label or a picture box drags it, Tab moves the focus);
+  // Handles what the window does with a message before it is dispatched (Esc goes to the form's
+  // controller, a press on the empty client area, a label or a picture box drags the window, Tab
+  // moves the focus);
   // returns true when the message is done with.
   bool handle_before_dispatch(const MSG& message);
 

@@ -78,8 +78,20 @@ async function pastingAndDecimals(page) {
   const pasted = "32.5=32.5\n3+4=7\n2+5=7\n1/3=0.3333333333333\n10/4=2.5\n";
   check(await awaitResult(page, pasted), "pasting", JSON.stringify(await resultText(page)));
 
-  // Typed characters other than "-" and the digits are dropped; losing the focus tidies.
+  // A typed string keeps the characters typing keeps, one by one; one of none leaves the box.
+  const decimalsValue = () => page.$eval("#decimals", (box) => box.value);
+  const typing = await page.createCDPSession();
   await page.click("#decimals");
+  await typing.send("Input.insertText", { text: "12a3" });
+  check(await decimalsValue() === "123", "a typed string keeps the rest of a refused character",
+    await decimalsValue());
+  await typing.send("Input.insertText", { text: "abc" });
+  check(await decimalsValue() === "123", "a typed string of refused characters changes nothing",
+    await decimalsValue());
+  await page.$eval("#decimals", (box) => box.select());
+  await page.keyboard.press("Backspace");
+
+  // Typed characters other than "-" and the digits are dropped; losing the focus tidies.
   await page.keyboard.type("a0.0２2");
   check((await page.$eval("#decimals", (box) => box.value)) === "002", "the decimal places take digits only",
     await page.$eval("#decimals", (box) => box.value));
@@ -118,13 +130,19 @@ async function aboutAndClear(page) {
   check(await poll(page, (text) => window.tavrelEditors.input.state.doc.toString() === text, before),
     "the about text is one undo step");
 
+  // A deletion just before the clear stays a step of its own: the clear joins no edit.
+  await page.keyboard.down("Control");
+  await page.keyboard.press("End");
+  await page.keyboard.up("Control");
+  await page.keyboard.type("9");
+  await page.keyboard.press("Backspace");
   await page.click(".box .cm-content", { clickCount: 2 });
   check(await awaitResult(page, ""), "a double-click empties the input box and the result box");
   await page.keyboard.down("Control");
   await page.keyboard.press("z");
   await page.keyboard.up("Control");
   check(await poll(page, (text) => window.tavrelEditors.input.state.doc.toString() === text, before),
-    "the clearing is one undo step");
+    "the clearing is one undo step", JSON.stringify(await inputText(page)));
 }
 
 async function keyboardAndScreenReaders(page) {
@@ -139,10 +157,18 @@ async function keyboardAndScreenReaders(page) {
     }));
   }
   check(visited.join(" ") === "按钮2 按钮1 编辑框3 编辑框2 超级链接框1", "Tab order", visited.join(" "));
+  // Esc takes the focus out of the box in one press, also with a selection in it.
   await page.click(".box .cm-content");
+  await page.keyboard.down("Control");
+  await page.keyboard.press("a");
+  await page.keyboard.up("Control");
   await page.keyboard.press("Escape");
   check(await page.evaluate(() => !document.activeElement.closest(".cm-editor")),
-    "Esc takes the focus out of the box");
+    "Esc takes the focus out of a box with a selection in one press");
+  await page.click("#decimals");
+  await page.keyboard.press("Escape");
+  check(await page.evaluate(() => document.activeElement.id !== "decimals"),
+    "Esc takes the focus out of the decimal places box");
 
   const cdp = await page.createCDPSession();
   const { nodes } = await cdp.send("Accessibility.getFullAXTree");
