@@ -23,6 +23,7 @@
 #include "app/qt/edit_boxes.h"
 #include "app/qt/hyperlinker.h"
 #include "app/qt/look.h"
+#include "app/qt/speech.h"
 #include "app/window/form.h"
 #include "app/window/pictures.h"
 
@@ -104,6 +105,7 @@ MainWindow::MainWindow(core::ResultCache* results, QWidget* parent)
       std::make_unique<window::FormController>(window::FrontEnd::kDesktop, view, resultBox, results,
                                                static_cast<std::size_t>(PlainBox::kLongBlock));
   connectHandlers();
+  new CaretLineSpeaker(m_input, m_result, m_decimals, this);
   applyTabOrder();
   m_input->setFocus();
 

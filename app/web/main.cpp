@@ -19,6 +19,7 @@
 #include "app/filter/filter.h"
 #include "app/web/code_page.h"
 #include "app/web/page.h"
+#include "app/window/caret_speech.h"
 #include "app/window/form.h"
 #include "app/window/form_controller.h"
 #include "app/window/pictures.h"
@@ -169,6 +170,50 @@ std::u16string decimals_input(const std::u16string& arriving, bool pasted) {
                                 pasted ? window::Arrival::kPasted : window::Arrival::kTyped);
 }
 
+// The page's side of the caret line's speech rule: the script's object gives
+// accessibilityActive(), inputFocused(), caretLine() and resultLine(line), lines counted from 0.
+class ScriptCaretLines : public window::CaretLineView {
+ public:
+  explicit ScriptCaretLines(val lines) : m_lines(std::move(lines)) {}
+  bool accessibility_active() override { return m_lines.call<bool>("accessibilityActive"); }
+  bool input_focused() override { return m_lines.call<bool>("inputFocused"); }
+  std::size_t caret_line() override {
+    return static_cast<std::size_t>(m_lines.call<double>("caretLine"));
+  }
+  std::string result_line(std::size_t line) override {
+    return m_lines.call<std::string>("resultLine", static_cast<double>(line));
+  }
+
+ private:
+  val m_lines;
+};
+
+// The rule as the script holds it, with the page's clock in milliseconds (performance.now()).
+class PageCaretSpeech {
+ public:
+  void on_input_changed(double now) { m_speech.on_input_changed(millis(now)); }
+  void on_caret_line(double line, double now) {
+    m_speech.on_caret_line(static_cast<std::size_t>(line), millis(now));
+  }
+  void on_decimals_changed(double now) { m_speech.on_decimals_changed(millis(now)); }
+  void on_input_focused(double now) { m_speech.on_input_focused(millis(now)); }
+  // Returns when to ask speakDue next, or null.
+  val due() const {
+    const auto at = m_speech.due();
+    return at ? val(static_cast<double>(*at)) : val::null();
+  }
+  // Returns the text to put in the live region now, or null.
+  val speak_due(double now, val lines) {
+    ScriptCaretLines view(std::move(lines));
+    const auto text = m_speech.speak_due(millis(now), view);
+    return text ? val(*text) : val::null();
+  }
+
+ private:
+  static window::Millis millis(double now) { return static_cast<window::Millis>(now); }
+  window::CaretSpeech m_speech;
+};
+
 // Returns the result text that tavrel-cli writes for the text (UTF-8) under the decimal places
 // text: the same run over the same bytes, for the page's own test against tavrel-cli.
 std::string calculate_text(const std::string& text, const std::string& decimals) {
@@ -234,6 +279,14 @@ EMSCRIPTEN_BINDINGS(tavrel) {
       .function("doubleClicked", &PageWindow::double_clicked)
       .function("decimalsLeft", &PageWindow::decimals_left)
       .function("escape", &PageWindow::escape);
+  emscripten::class_<PageCaretSpeech>("CaretSpeech")
+      .constructor<>()
+      .function("onInputChanged", &PageCaretSpeech::on_input_changed)
+      .function("onCaretLine", &PageCaretSpeech::on_caret_line)
+      .function("onDecimalsChanged", &PageCaretSpeech::on_decimals_changed)
+      .function("onInputFocused", &PageCaretSpeech::on_input_focused)
+      .function("due", &PageCaretSpeech::due)
+      .function("speakDue", &PageCaretSpeech::speak_due);
   emscripten::function("form", &form_object);
   emscripten::function("decimalsInput", &decimals_input);
   emscripten::function("clipboardText", &clipboard_text);

@@ -9,9 +9,6 @@ import { defaultKeymap, history, historyKeymap, isolateHistory } from "@codemirr
 // Marks the result box's changes that the core wrote, as opposed to the user's.
 const coreWrite = Annotation.define();
 
-// The milliseconds after the last keystroke at which the live region speaks the caret's result.
-const kSpeakAfter = 700;
-
 function element(tag, attributes = {}, text = "") {
   const made = document.createElement(tag);
   for (const [name, value] of Object.entries(attributes)) made.setAttribute(name, value);
@@ -206,25 +203,33 @@ export async function start(root, createCore) {
   root.append(window_, speaker);
 
   let page = null;
-  // One timer for the live region, not one a keystroke: each keystroke only moves the time at
-  // which to speak, and the timer, once it fires, waits again until that time has come.
-  let speakAt = 0;
+  // The live region says the caret line's result when the window's rule (core.CaretSpeech)
+  // decides; a page cannot tell whether a screen reader listens, and the region is silent
+  // without one. One timer, not one a keystroke: while one is set to fire no later than the
+  // rule's due time, a keystroke sets none; one that fires early sets the next.
+  const speech = new core.CaretSpeech();
   let speakTimer = 0;
-  const speakWhenDue = () => {
-    const wait = speakAt - performance.now();
-    if (wait > 1) {
-      speakTimer = setTimeout(speakWhenDue, wait);
-      return;
-    }
-    speakTimer = 0;
-    if (!input.contentDOM.contains(document.activeElement)) return;
-    const line = input.state.doc.lineAt(input.state.selection.main.head).number;
-    const results = result.state.doc;
-    speaker.textContent = line <= results.lines ? results.line(line).text : "";
+  let speakTimerAt = Infinity;
+  const caretLine = () => input.state.doc.lineAt(input.state.selection.main.head).number - 1;
+  const caretLines = {
+    accessibilityActive: () => true,
+    inputFocused: () => input.contentDOM.contains(document.activeElement),
+    caretLine,
+    resultLine: (line) => line < result.state.doc.lines ? result.state.doc.line(line + 1).text : "",
   };
   const speakCaretResult = () => {
-    speakAt = performance.now() + kSpeakAfter;
-    if (speakTimer === 0) speakTimer = setTimeout(speakWhenDue, kSpeakAfter);
+    const due = speech.due();
+    if (due === null || (speakTimer !== 0 && speakTimerAt <= due)) return;
+    clearTimeout(speakTimer);
+    speakTimerAt = due;
+    speakTimer = setTimeout(() => {
+      speakTimer = 0;
+      speakTimerAt = Infinity;
+      const text = speech.speakDue(performance.now(), caretLines);
+      // A region speaks a change: the same text again gets a no-break space, which is not read.
+      if (text !== null) speaker.textContent = text === speaker.textContent ? `${text}\u00a0` : text;
+      speakCaretResult();
+    }, Math.max(0, due - performance.now()));
   };
   // What the core writes into the result box during one run, kept as transactions and shown as
   // one update of the box when the run ends: a run's replaced lines and the caret at the end
@@ -266,7 +271,15 @@ export async function start(root, createCore) {
         callCore(() => page.noteInputChange(first, last, doc.lines));
         run(false);
       }
-      if (update.docChanged || update.selectionSet) speakCaretResult();
+      if (update.docChanged) speech.onInputChanged(performance.now());
+      if (update.docChanged || update.selectionSet) {
+        speech.onCaretLine(caretLine(), performance.now());
+        speakCaretResult();
+      }
+      if (update.focusChanged && update.view.hasFocus) {
+        speech.onInputFocused(performance.now());
+        speakCaretResult();
+      }
     }),
     EditorView.domEventHandlers({
       dblclick: () => (withCore(() => page.doubleClicked()), true),
@@ -356,6 +369,10 @@ export async function start(root, createCore) {
     const kept = core.decimalsInput(event.data ?? "", false);
     decimals.value = value.slice(0, start) + kept + value.slice(end);
     decimals.setSelectionRange(start + kept.length, start + kept.length);
+  });
+  decimals.addEventListener("input", () => {
+    speech.onDecimalsChanged(performance.now());
+    speakCaretResult();
   });
   decimals.addEventListener("blur", () => withCore(() => page.decimalsLeft()));
 

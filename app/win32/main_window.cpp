@@ -29,6 +29,23 @@ constexpr DWORD kPictureStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
 constexpr UINT_PTR kInputSubclass = 1;
 constexpr UINT_PTR kDecimalsSubclass = 2;
 
+// Returns whether the key moves an edit box's caret without changing its text.
+bool moves_caret(WPARAM key) {
+  switch (key) {
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN:
+    case VK_HOME:
+    case VK_END:
+    case VK_PRIOR:
+    case VK_NEXT:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 bool MainWindow::register_classes(HINSTANCE instance) {
@@ -96,6 +113,7 @@ LRESULT MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       m_screen_reader_names = std::make_unique<ScreenReaderNames>();
       m_screen_reader_names->annotate(m_controls);
       m_accessibility_status = m_screen_reader_names->status();
+      m_speaker = std::make_unique<CaretLineSpeaker>(m_window, m_instance, m_input, m_result);
       // Focus rectangles and mnemonics follow the system's keyboard-cue rule from the start.
       SendMessageW(m_window, WM_CHANGEUISTATE, MAKEWPARAM(UIS_INITIALIZE, 0), 0);
       return 0;
@@ -136,6 +154,7 @@ LRESULT MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       if (m_held) return 0;  // the fatal report ends the program, not the close button
       break;
     case WM_DESTROY:
+      m_speaker.reset();
       m_screen_reader_names.reset();
       if (!m_closing_in_code) PostQuitMessage(0);
       return 0;
@@ -148,6 +167,9 @@ LRESULT MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
 void MainWindow::on_command(HWND control, WORD code) {
   if (control == m_input && code == EN_CHANGE) {
     m_controller.on_input_changed();
+    if (m_speaker != nullptr) m_speaker->on_input_changed();
+  } else if (control == m_decimals && code == EN_CHANGE) {
+    if (m_speaker != nullptr) m_speaker->on_decimals_changed();
   } else if (control == m_result && code == EN_CHANGE) {
     m_controller.on_result_changed();
   } else if (control == m_calculate && code == BN_CLICKED) {
@@ -229,7 +251,13 @@ LRESULT CALLBACK MainWindow::input_proc(HWND box, UINT message, WPARAM wparam, L
   auto* self = reinterpret_cast<MainWindow*>(self_data);
   // The handler runs before the box itself handles the double-click.
   if (message == WM_LBUTTONDBLCLK && !self->m_held) self->m_controller.on_input_double_click();
-  return DefSubclassProc(box, message, wparam, lparam);
+  const LRESULT result = DefSubclassProc(box, message, wparam, lparam);
+  if (self->m_held || self->m_speaker == nullptr) return result;
+  if (message == WM_SETFOCUS) self->m_speaker->on_input_focused();
+  if (message == WM_LBUTTONUP || (message == WM_KEYDOWN && moves_caret(wparam))) {
+    self->m_speaker->on_caret_maybe_moved();
+  }
+  return result;
 }
 
 LRESULT CALLBACK MainWindow::decimals_proc(HWND box, UINT message, WPARAM wparam, LPARAM lparam,

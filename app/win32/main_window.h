@@ -16,6 +16,7 @@
 #include "app/core/result_cache.h"
 #include "app/win32/accessibility.h"
 #include "app/win32/edit_boxes.h"
+#include "app/win32/live_region.h"
 #include "app/win32/look.h"
 #include "app/window/form.h"
 #include "app/window/form_controller.h"
@@ -129,6 +130,8 @@ class MainWindow : private window::FormView {
   // Names for screen readers while the controls exist; removed on WM_DESTROY.
   std::unique_ptr<ScreenReaderNames> m_screen_reader_names;
   HRESULT m_accessibility_status = E_FAIL;
+  // Says the caret line's result to a screen reader; removed on WM_DESTROY.
+  std::unique_ptr<CaretLineSpeaker> m_speaker;
 
   bool m_held = false;
   bool m_closing_in_code = false;  // destroyed by the destructor: the program does not end

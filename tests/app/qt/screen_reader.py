@@ -6,16 +6,23 @@ Usage: screen_reader.py <places>, where <places> holds the form's control places
 tavrel_form_places prints them. Each control is found by where it lies in the window, then its
 role and name are checked, the decimal places box's caption as its label, and that no picture is
 read; text typed into the input box through xdotool must come out in the result box, and the
-link's action must put the about text in front of the input as one undo step. Every wait polls
-with a timeout. Exits 0 when everything reads as it should.
+link's action must put the about text in front of the input as one undo step. What the window
+says of the caret line's result is heard as a screen reader hears it, as changes of the input
+box's description: once after typing pauses, nothing between the keys. Every wait polls with a
+timeout. Exits 0 when everything reads as it should.
 """
 import subprocess
 import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 TIMEOUT = 30.0
+# How long the window waits after the last key before it speaks, and a margin for a busy machine
+# over which nothing more may be said.
+SPEECH_PAUSE = 0.7
+QUIET = 2.0
 
 # What each control of the form reads as: its role and its name. The decimal places panel is a
 # picture that holds controls: a container without a name.
@@ -52,7 +59,19 @@ def poll(read, what):
             return value
         if time.monotonic() > deadline:
             raise SystemExit("timed out waiting for " + what)
-        time.sleep(0.1)
+        pump(0.1)
+
+
+def pump(seconds):
+    """Delivers the accessibility events that arrive within `seconds`."""
+    context = GLib.MainContext.default()
+    end = time.monotonic() + seconds
+    while True:
+        while context.pending():
+            context.iteration(False)
+        if time.monotonic() >= end:
+            return
+        time.sleep(0.02)
 
 
 def find_application():
@@ -113,7 +132,37 @@ def text_of(node):
 
 
 def xdotool(*arguments):
-    subprocess.run(["xdotool", *arguments], check=True, timeout=TIMEOUT)
+    """Runs xdotool, delivering the accessibility events that arrive meanwhile."""
+    process = subprocess.Popen(["xdotool", *arguments])
+    deadline = time.monotonic() + TIMEOUT
+    while process.poll() is None:
+        if time.monotonic() > deadline:
+            process.kill()
+            raise SystemExit("xdotool did not finish")
+        pump(0.02)
+    if process.returncode != 0:
+        raise SystemExit(f"xdotool {arguments} failed")
+
+
+class Listener:
+    """What the window says: each change of an object's description to a text, as Orca hears
+    it, with when it arrived and from which object. Changes back to empty are not speech."""
+
+    def __init__(self):
+        self.heard = []
+        pyatspi.Registry.registerEventListener(
+            self.on_description, "object:property-change:accessible-description")
+
+    def on_description(self, event):
+        if event.any_data:
+            self.heard.append((time.monotonic(), str(event.any_data), event.source))
+
+    def texts(self):
+        return [text for _, text, _ in self.heard]
+
+
+def result_lines(result_box):
+    return text_of(result_box).split("\n")
 
 
 def check_labels_and_pictures(frame, controls):
@@ -153,6 +202,45 @@ def check_link_action(link, input_box):
         check(False, f"after one undo the input reads {text_of(input_box)!r}, not {before!r}")
 
 
+def check_speech(listener, input_box, result_box, typed_at, typing_ended):
+    """After the typing of "3 apples + 4" into the empty box: the line's result once, from the
+    input box, after the pause; then a new line's result, and the first line's again when the
+    caret goes back to it; nothing more."""
+    try:
+        poll(lambda: listener.heard, "the caret line's result to be said")
+    except SystemExit:
+        check(False, "nothing was said of the caret line's result after typing paused")
+        return
+    pump(QUIET)
+    check(listener.texts() == ["3+4=7"], f"after typing, heard {listener.texts()}, not ['3+4=7']")
+    when, _, source = listener.heard[0]
+    check(when >= typing_ended, f"said {when - typed_at:.2f} s after typing began, before "
+          f"typing ended ({typing_ended - typed_at:.2f} s)")
+    check(source.name == input_box.name and source.getRoleName() == "text",
+          f"said by {source.getRoleName()} {source.name!r}, not by the input box")
+    check(input_box.description == "", f"the input box is described as {input_box.description!r}")
+
+    # Action: a new line with its formula. Expected: that line's result, once.
+    xdotool("key", "Return")
+    xdotool("type", "--delay", "20", "1+1")
+    poll(lambda: len(result_lines(result_box)) > 1 and result_lines(result_box)[1], "line 2")
+    second = result_lines(result_box)[1]
+    try:
+        poll(lambda: len(listener.heard) > 1, "the second line's result to be said")
+    except SystemExit:
+        pass
+    # Action: the caret back up to the first line. Expected: its result again.
+    pump(SPEECH_PAUSE)
+    xdotool("key", "Up")
+    try:
+        poll(lambda: len(listener.heard) > 2, "the first line's result to be said again")
+    except SystemExit:
+        pass
+    pump(QUIET)
+    expected = ["3+4=7", second, "3+4=7"]
+    check(listener.texts() == expected, f"heard {listener.texts()}, not {expected}")
+
+
 def main():
     places = read_places(sys.argv[1])
     application = poll(find_application, "the application tavrel on the accessibility bus")
@@ -181,12 +269,17 @@ def main():
     left, top, width, height = places["input"]
     xdotool("mousemove", "--window", window, str(left + width // 2), str(top + height // 2),
             "click", "1")
+    listener = Listener()
+    typed_at = time.monotonic()
     xdotool("type", "--delay", "40", "3 apples + 4")
+    typing_ended = time.monotonic()
     if "result" in controls:
         try:
             poll(lambda: text_of(controls["result"]) == "3+4=7\n", "the result 3+4=7")
         except SystemExit:
             check(False, f"the result box reads {text_of(controls['result'])!r}, not '3+4=7\\n'")
+        else:
+            check_speech(listener, controls["input"], controls["result"], typed_at, typing_ended)
 
     check_labels_and_pictures(frame, controls)
     if "link" in controls and "input" in controls:
