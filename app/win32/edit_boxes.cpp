@@ -8,6 +8,7 @@
 #include "app/core/nearer_end.h"
 #include "app/win32/code_page.h"
 #include "app/window/form.h"
+#include "app/window/form_controller.h"
 
 namespace tavrel::app::win32 {
 namespace {
@@ -78,6 +79,41 @@ std::wstring composition_result(HWND box) {
   }
   ImmReleaseContext(box, context);
   return result;
+}
+
+bool moves_caret(WPARAM key) {
+  switch (key) {
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN:
+    case VK_HOME:
+    case VK_END:
+    case VK_PRIOR:
+    case VK_NEXT:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool drop_refused_typing(HWND box, UINT message, WPARAM wparam, LPARAM& lparam) {
+  constexpr LPARAM kResult =
+      GCS_RESULTSTR | GCS_RESULTCLAUSE | GCS_RESULTREADSTR | GCS_RESULTREADCLAUSE;
+  if (message == WM_CHAR || message == WM_IME_CHAR) {
+    // One UTF-16 unit a message: a key, or a character of an input method's result.
+    const auto unit = static_cast<char16_t>(wparam);
+    return window::decimals_input({&unit, 1}, window::Arrival::kTyped).empty();
+  }
+  if (message != WM_IME_COMPOSITION || (lparam & GCS_RESULTSTR) == 0) return false;
+  // The result string goes in as the rule keeps it; the box shows the rest of the message (the
+  // composition) itself.
+  const std::wstring result = composition_result(box);
+  const std::u16string kept = window::decimals_input(
+      {reinterpret_cast<const char16_t*>(result.data()), result.size()}, window::Arrival::kTyped);
+  replace_selection(box, std::wstring(kept.begin(), kept.end()));
+  lparam &= ~kResult;
+  return lparam == 0;
 }
 
 void copy_result(HWND owner, HWND result_box) {

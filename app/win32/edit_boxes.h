@@ -33,6 +33,15 @@ void insert_at_start(HWND box, const std::wstring& text);
 // Returns the result string of the input method's composition in the box, or nothing.
 std::wstring composition_result(HWND box);
 
+// Returns whether the key moves an edit box's caret without changing its text.
+bool moves_caret(WPARAM key);
+
+// Applies the form's rule for typed text to a message for the decimal places box: a typed
+// character (WM_CHAR, WM_IME_CHAR) the rule drops is swallowed, and an input method's result
+// string (WM_IME_COMPOSITION) goes in as the rule keeps it, its result flags then cleared from
+// `lparam`. Returns true when the message is done with and must not reach the box.
+bool drop_refused_typing(HWND box, UINT message, WPARAM wparam, LPARAM& lparam);
+
 // Copies the result box's text to the clipboard for `owner`, unless the box is empty: in the
 // system code page (CR LF kept) and in UTF-16, which keeps what code page 936 cannot hold. A
 // clipboard held by another program is left as it is.

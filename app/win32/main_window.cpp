@@ -2,7 +2,6 @@
 #include "app/win32/main_window.h"
 
 #include <commctrl.h>
-#include <imm.h>
 
 #include <algorithm>
 
@@ -28,23 +27,6 @@ constexpr DWORD kPictureStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
 // The subclasses of the input box and of the decimal places box.
 constexpr UINT_PTR kInputSubclass = 1;
 constexpr UINT_PTR kDecimalsSubclass = 2;
-
-// Returns whether the key moves an edit box's caret without changing its text.
-bool moves_caret(WPARAM key) {
-  switch (key) {
-    case VK_LEFT:
-    case VK_RIGHT:
-    case VK_UP:
-    case VK_DOWN:
-    case VK_HOME:
-    case VK_END:
-    case VK_PRIOR:
-    case VK_NEXT:
-      return true;
-    default:
-      return false;
-  }
-}
 
 }  // namespace
 
@@ -263,35 +245,8 @@ LRESULT CALLBACK MainWindow::input_proc(HWND box, UINT message, WPARAM wparam, L
 LRESULT CALLBACK MainWindow::decimals_proc(HWND box, UINT message, WPARAM wparam, LPARAM lparam,
                                            UINT_PTR, DWORD_PTR self_data) {
   auto* self = reinterpret_cast<MainWindow*>(self_data);
-  constexpr LPARAM kResult =
-      GCS_RESULTSTR | GCS_RESULTCLAUSE | GCS_RESULTREADSTR | GCS_RESULTREADCLAUSE;
-  switch (message) {
-    case WM_CHAR:
-    case WM_IME_CHAR: {
-      // One UTF-16 unit a message: a key, or a character of an input method's result.
-      const auto unit = static_cast<char16_t>(wparam);
-      if (window::decimals_input({&unit, 1}, window::Arrival::kTyped).empty()) return 0;
-      break;
-    }
-    case WM_IME_COMPOSITION:
-      // The result string goes in as the rule keeps it; the box shows the rest of the message
-      // (the composition) itself.
-      if ((lparam & GCS_RESULTSTR) != 0) {
-        const std::wstring result = composition_result(box);
-        const std::u16string kept = window::decimals_input(
-            {reinterpret_cast<const char16_t*>(result.data()), result.size()},
-            window::Arrival::kTyped);
-        replace_selection(box, std::wstring(kept.begin(), kept.end()));
-        lparam &= ~kResult;
-        if (lparam == 0) return 0;
-      }
-      break;
-    case WM_KILLFOCUS:
-      if (!self->m_held) self->m_controller.on_decimals_left();
-      break;
-    default:
-      break;
-  }
+  if (drop_refused_typing(box, message, wparam, lparam)) return 0;
+  if (message == WM_KILLFOCUS && !self->m_held) self->m_controller.on_decimals_left();
   return DefSubclassProc(box, message, wparam, lparam);
 }
 
