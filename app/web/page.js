@@ -37,16 +37,30 @@ function pictureUrl(pixels, factor) {
   return canvas.toDataURL("image/png");
 }
 
-// Puts a control at its place of the form (CSS pixels), in the panel or in the window.
+// Returns a length of the form (its pixels) as CSS: CSS pixels times the form's --scale.
+const scaled = (pixels) => `calc(${pixels}px * var(--scale))`;
+
+// Puts a control at its place of the form, in the panel or in the window.
 function place(node, control) {
   const [left, top, width, height] = control.rect;
   node.classList.add("control");
-  node.style.left = `${left}px`;
-  node.style.top = `${top}px`;
-  node.style.width = `${width}px`;
-  node.style.height = `${height}px`;
+  node.style.left = scaled(left);
+  node.style.top = scaled(top);
+  node.style.width = scaled(width);
+  node.style.height = scaled(height);
   node.dataset.form = control.name;
   return node;
+}
+
+// Returns how much larger than asked the browser draws text of the form's height: 1, or the
+// ratio of the minimum font size a reader set to it.
+function textScale(textHeight) {
+  const probe = element("span", { "aria-hidden": "true" }, "x");
+  probe.style.fontSize = `${textHeight}px`;
+  document.body.append(probe);
+  const used = parseFloat(getComputedStyle(probe).fontSize);
+  probe.remove();
+  return Number.isFinite(used) && used > textHeight ? used / textHeight : 1;
 }
 
 // Copies text to the clipboard: the Clipboard API, or where it is refused (a page opened from
@@ -122,9 +136,13 @@ export async function start(root, createCore) {
   const form = core.form();
   const controls = form.controls;
   document.title = form.caption;
-  document.documentElement.style.setProperty("--face", `"${form.face}"`);
   document.documentElement.style.setProperty("--text-height", `${form.textHeight}px`);
   document.documentElement.style.setProperty("--link-height", `${form.linkTextHeight}px`);
+  // A browser set to a minimum font size above the form's (a reader's setting) draws its text
+  // larger than the form's places were made for: the whole form is then laid out larger by the
+  // same ratio, so that no caption is cut.
+  const scale = textScale(form.textHeight);
+  document.documentElement.style.setProperty("--scale", String(scale));
   for (const [name, colour] of Object.entries(form.colours)) {
     document.documentElement.style.setProperty(`--${name}`, colour);
   }
@@ -385,15 +403,17 @@ export async function start(root, createCore) {
       resultBox.style.removeProperty("height");
       return;
     }
+    // The rule works in the form's pixels: the client area in them, its sizes back in CSS pixels.
     let sizes = null;
+    const { clientWidth, clientHeight } = document.documentElement;
     callCore(() => {
-      sizes = core.layout(document.documentElement.clientWidth, document.documentElement.clientHeight);
+      sizes = core.layout(Math.floor(clientWidth / scale), Math.floor(clientHeight / scale));
     });
     if (sizes === null) return;
     const [inputWidth, resultWidth, resultHeight] = sizes;
-    inputBox.style.width = `${inputWidth}px`;
-    resultBox.style.width = `${resultWidth}px`;
-    resultBox.style.height = `${resultHeight}px`;
+    inputBox.style.width = scaled(inputWidth);
+    resultBox.style.width = scaled(resultWidth);
+    resultBox.style.height = scaled(resultHeight);
   };
   window.addEventListener("resize", layOut);
   layOut();

@@ -2,8 +2,9 @@
 // What the page's tests and its benchmark share: Debian's Chromium, started headless as this
 // machine needs it, and a static server for the built page on 127.0.0.1.
 import { createServer } from "node:http";
-import { existsSync, readFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
+import { tmpdir } from "node:os";
 import { extname, join, normalize } from "node:path";
 
 // The Chromium binary, or undefined where it is not installed.
@@ -12,14 +13,26 @@ export const chromium =
 
 // Returns a headless Chromium driven by puppeteer-core, taken from the page's npm packages
 // (packageJson: app/web/package.json). As root it needs no sandbox; nothing of Google's is asked.
-export async function launch(packageJson) {
+// With minimumFontSize, the browser draws no text smaller than that many CSS pixels, as a
+// reader's setting does; its profile is a folder of its own, removed when the browser closes.
+export async function launch(packageJson, { minimumFontSize } = {}) {
   const puppeteer = createRequire(packageJson)("puppeteer-core");
-  return puppeteer.launch({
+  let profile;
+  if (minimumFontSize) {
+    profile = mkdtempSync(join(tmpdir(), "tavrel-profile-"));
+    mkdirSync(join(profile, "Default"));
+    writeFileSync(join(profile, "Default", "Preferences"),
+      JSON.stringify({ webkit: { webprefs: { minimum_font_size: minimumFontSize } } }));
+  }
+  const browser = await puppeteer.launch({
     executablePath: chromium,
     headless: true,
+    userDataDir: profile,
     args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking",
       "--disable-component-update", "--disable-sync", "--no-first-run", "--disable-quic"],
   });
+  if (profile) browser.once("disconnected", () => rmSync(profile, { recursive: true, force: true }));
+  return browser;
 }
 
 const kTypes = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",

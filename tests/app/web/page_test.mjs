@@ -2,13 +2,14 @@
 // The web page in headless Chromium, driven as a user drives it: typing, an input method's
 // composition, pasting, the decimal places, both buttons, the link, double-click clear and undo,
 // the keyboard alone, what a screen reader reads (names, roles, the live region), high contrast,
-// a phone's width, 200 % zoom, the single file opened from disk, the served page offline
-// after one visit and updated after a rebuild, the content security policy, and the fatal report
-// when the core fails.
+// a phone's width, 200 % zoom, a reader's minimum font size, the single file opened from disk,
+// the served page offline after one visit and updated after a rebuild, the content security
+// policy, and the fatal report when the core fails.
 // Every wait polls with a time limit.
-// Usage: node page_test.mjs DIST_DIR PACKAGES_DIR CORE_DIR FAILURE_CORE_DIR VERSION
+// Usage: node page_test.mjs DIST_DIR PACKAGES_DIR CORE_DIR FAILURE_CORE_DIR VERSION PAGE_ARGS...
 //   PACKAGES_DIR: the page's package.json with its node_modules; CORE_DIR: the page's core
-//   programs; FAILURE_CORE_DIR: tavrel-core.js and .wasm of a core with forceFailure(kind).
+//   programs; FAILURE_CORE_DIR: tavrel-core.js and .wasm of a core with forceFailure(kind);
+//   PAGE_ARGS: what build.mjs takes after its packages folder.
 // Prints one line a check and "N passed, N failed"; exits 1 when a check failed, 77 (skipped)
 // without Chromium.
 import { execFileSync } from "node:child_process";
@@ -422,6 +423,39 @@ async function fatalReports(browser, web) {
   }
 }
 
+// A reader's minimum font size of 16 px, above the form's 12: the form is laid out larger by the
+// same ratio, and every caption still fits its control on one line.
+async function minimumFontSize(web) {
+  const large = await launch(packageJson, { minimumFontSize: 16 });
+  const server = await serve(web);
+  try {
+    const page = await openPage(large, `http://127.0.0.1:${server.address().port}/`);
+    await page.setViewport({ width: 800, height: 600 });
+    const scale = await page.evaluate(() =>
+      Number(getComputedStyle(document.documentElement).getPropertyValue("--scale")));
+    check(Math.abs(scale - 16 / 12) < 1e-6, "a 16 px minimum font size lays the form out 4/3 larger",
+      String(scale));
+    const cut = await page.evaluate(() => {
+      const captions = ["标签1", "标签2", "按钮1", "按钮2", "超级链接框1"];
+      return captions.filter((name) => {
+        const control = document.querySelector(`[data-form="${name}"]`);
+        const range = document.createRange();
+        range.selectNodeContents(control);
+        const lines = new Set([...range.getClientRects()].map((rect) => Math.round(rect.top)));
+        return control.scrollWidth > control.clientWidth || lines.size > 1;
+      });
+    });
+    check(cut.length === 0, "at a 16 px minimum font size no caption is cut or wrapped", cut.join());
+    await page.click(".box .cm-content");
+    await page.keyboard.type("2*3");
+    check(await awaitResult(page, "2*3=6\n"), "and the page calculates as before");
+    await page.close();
+  } finally {
+    await stop(server);
+    await large.close();
+  }
+}
+
 const browser = await launch(packageJson);
 try {
   const fromDisk = await openPage(browser, `file://${join(dist, "tavrel.html")}`);
@@ -447,6 +481,7 @@ try {
   await page.close();
   await stop(server);
 
+  await minimumFontSize(join(dist, "web"));
   await offline(browser, join(dist, "web"));
   await updates(browser);
   await fatalReports(browser, join(dist, "web"));
