@@ -21,7 +21,8 @@ if [ "${1:-}" != --inside ]; then
   require_tools xvfb-run xauth xdotool xclip fc-list
   "$root/scripts/wine-prefix" "$1" "$5"
   status=0
-  timeout -k 10 900 xvfb-run -a -s "$XVFB_SERVER_ARGS" "$0" --inside "$@" ||
+  # The test gets 30 s after the time limit to say where it stopped and to stop its Wine.
+  timeout -k 30 900 xvfb-run -a -s "$XVFB_SERVER_ARGS" "$0" --inside "$@" ||
     status=$?
   "$root/scripts/wine-prefix" --stop "$1"
   exit "$status"
@@ -83,7 +84,8 @@ poll() {
 # answer (no owner yet, or the owner did not convert), so that no failure reads as an empty text.
 clip= clip_error=
 read_clipboard() {
-  if xclip -selection clipboard -o -t UTF8_STRING >"$work/clip" 2>"$work/clip.err"; then
+  # xclip waits for the owner's answer as long as it takes: a busy owner is no answer yet.
+  if timeout 10 xclip -selection clipboard -o -t UTF8_STRING >"$work/clip" 2>"$work/clip.err"; then
     clip=$(cat "$work/clip"; printf x)
     clip=${clip%x} clip_error=
   else
@@ -126,7 +128,7 @@ find_window() {
   wid=
   local deadline=$((SECONDS + 30)) found
   while [ "$SECONDS" -lt "$deadline" ]; do
-    if found=$(xdotool search --onlyvisible --name "$1" 2>"$work/search.err") &&
+    if found=$(timeout 10 xdotool search --onlyvisible --name "$1" 2>"$work/search.err") &&
       [[ ${found%%$'\n'*} =~ ^[0-9]+$ ]]; then
       wid=${found%%$'\n'*}
       return 0
@@ -169,7 +171,7 @@ click() {
 position=
 read_window_position() {
   local geometry
-  geometry=$(xdotool getwindowgeometry "$wid" 2>&1) || return 1
+  geometry=$(timeout 10 xdotool getwindowgeometry "$wid" 2>&1) || return 1
   position=$(sed -n 's/ *Position: \([0-9]*,[0-9]*\).*/\1/p' <<<"$geometry")
   [ -n "$position" ]
 }
