@@ -48,6 +48,16 @@ end_scratch() {
   rm -rf "$work"
 }
 
+# poll SECONDS COMMAND...: runs the command every 0.1 s until it succeeds; fails after SECONDS.
+poll() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
+}
+
 # fail MESSAGE...: ends the test with MESSAGE and what the program under test wrote to standard
 # error.
 fail() {

@@ -45,15 +45,6 @@ fail() {
   exit 1
 }
 
-# poll SECONDS COMMAND...: runs the command every 0.1 s until it succeeds; fails after SECONDS.
-poll() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.1
-  done
-}
 # What the listener heard of the window, one text a line.
 heard() { tr -d '\r' <"$work/heard" | sed '/^listening$/d'; }
 heard_count_is() { [ "$(heard | wc -l)" -ge "$1" ]; }

@@ -69,27 +69,17 @@ fail() {
 set -E
 trap 'echo "FAIL: line $LINENO: $BASH_COMMAND ended with status $?" >&2' ERR
 
-# poll SECONDS COMMAND...: runs the command every 0.1 s until it succeeds; fails after SECONDS.
-poll() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.1
-  done
-}
-
 # Reads the clipboard as X sees it (UTF8_STRING: Wine gives CF_UNICODETEXT with LF) into
 # $clip, final line ends and all; fails, with xclip's message in $clip_error, when xclip got no
 # answer (no owner yet, or the owner did not convert), so that no failure reads as an empty text.
-clip= clip_error=
+clip="" clip_error=""
 read_clipboard() {
   # xclip waits for the owner's answer as long as it takes: a busy owner is no answer yet.
   if timeout 10 xclip -selection clipboard -o -t UTF8_STRING >"$work/clip" 2>"$work/clip.err"; then
     clip=$(cat "$work/clip"; printf x)
-    clip=${clip%x} clip_error=
+    clip=${clip%x} clip_error=""
   else
-    clip= clip_error="xclip: $(cat "$work/clip.err")"
+    clip="" clip_error="xclip: $(cat "$work/clip.err")"
     return 1
   fi
 }
