@@ -14,7 +14,7 @@ export const chromium =
 // Returns a headless Chromium driven by puppeteer-core, taken from the page's npm packages
 // (packageJson: app/web/package.json). As root it needs no sandbox; nothing of Google's is asked.
 // With minimumFontSize, the browser draws no text smaller than that many CSS pixels, as a
-// reader's setting does; its profile is a folder of its own, removed when the browser closes.
+// reader's setting does; its profile is a folder of its own, removed by close().
 export async function launch(packageJson, { minimumFontSize } = {}) {
   const puppeteer = createRequire(packageJson)("puppeteer-core");
   let profile;
@@ -31,7 +31,14 @@ export async function launch(packageJson, { minimumFontSize } = {}) {
     args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking",
       "--disable-component-update", "--disable-sync", "--no-first-run", "--disable-quic"],
   });
-  if (profile) browser.once("disconnected", () => rmSync(profile, { recursive: true, force: true }));
+  if (profile) {
+    // Once the browser has exited, not while it still writes its caches.
+    const close = browser.close.bind(browser);
+    browser.close = async () => {
+      await close();
+      rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+    };
+  }
   return browser;
 }
 

@@ -384,7 +384,7 @@ async function fatalReports(browser, web) {
         check(await awaitResult(page, "1+1=2\n"), `${row.kind}: the page calculates before`);
         await page.evaluate((kind) => {
           const { core } = window.tavrelEditors;
-          core.PageWindow.prototype.run = () => core.forceFailure(kind);
+          core.PageWindow.prototype.inputChanged = () => core.forceFailure(kind);
         }, row.kind);
         await page.keyboard.type("2");
         const shown = await poll(page, () => {
