@@ -105,7 +105,7 @@ for (const side of [192, 512]) writeFileSync(join(web, "icons", `icon-${side}.pn
 writeFileSync(join(web, "manifest.webmanifest"), JSON.stringify({
   name,
   short_name: shortName,
-  description: "Arithmetic in free text: 计算文本中的数学算式",
+  description: core.form().controls.heading.text,
   lang: "zh-CN",
   start_url: "./",
   scope: "./",
