@@ -2,9 +2,10 @@
 # tavrel.exe under Wine on a virtual X server: typing and pasting into the input box, the copy
 # button (CF_UNICODETEXT through xclip, CF_TEXT's GBK bytes through clipboard_bytes.exe), the
 # decimal places box, the about link, the double-click clear and Ctrl+Z, dragging, and Esc; then
-# the test driver's shutdown and fatal reports with their exit codes; then the captions with each
-# face of the build's list that this system has, alone.
-# Usage: x_test.sh <wine-prefix> <tavrel.exe> <driver.exe> <clipboard_bytes.exe> <faces.txt>
+# the test driver's shutdown and fatal reports with their exit codes (the part "window"); or the
+# captions with each face of the build's list that this system has, alone (the part "faces"), in
+# prefixes of their own beside the given one, so that the two parts can run at the same time.
+# Usage: x_test.sh <wine-prefix> <tavrel.exe> <driver.exe> <clipboard_bytes.exe> <faces.txt> window|faces
 # With TAVREL_SCREENSHOT=<file.png> and TAVREL_GRAB=<tavrel_grab_window> it also saves a picture of
 # the window (docs/window-windows.png is made so).
 # The prefix is the window tests' own: a wineserver that console tests started without a display
@@ -19,7 +20,7 @@ root=$(readlink -f "$here/../../../..")
 
 if [ "${1:-}" != --inside ]; then
   require_tools xvfb-run xauth xdotool xclip fc-list
-  "$root/scripts/wine-prefix" "$1" "$5"
+  if [ "$6" = window ]; then "$root/scripts/wine-prefix" "$1" "$5"; fi
   status=0
   # The test gets 30 s after the time limit to say where it stopped and to stop its Wine.
   timeout -k 30 900 xvfb-run -a -s "$XVFB_SERVER_ARGS" "$0" --inside "$@" ||
@@ -28,7 +29,7 @@ if [ "${1:-}" != --inside ]; then
   exit "$status"
 fi
 shift
-prefix=$(realpath -m "$1") tavrel=$2 driver=$3 clipboard_bytes=$4 faces=$5
+prefix=$(realpath -m "$1") tavrel=$2 driver=$3 clipboard_bytes=$4 faces=$5 part=$6
 
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d" LC_ALL=C.UTF-8
 # wine SECONDS PROGRAM [ARGUMENT ...]: through wine-run, which tries again a start that Wine
@@ -37,7 +38,7 @@ wine() { TAVREL_WINE_TIMEOUT=$1 "$root/scripts/wine-run" "$prefix" "${@:2}"; }
 
 # One wineserver for every program of the test, started here on this display and stopped before
 # the display ends (scripts/wine-prefix says why).
-"$root/scripts/wine-prefix" --serve "$prefix"
+if [ "$part" = window ]; then "$root/scripts/wine-prefix" --serve "$prefix"; fi
 # The screen's dots per inch for the programs started after it (96 unless a check below sets
 # another), through the registry as the display settings write it.
 set_dpi() {
@@ -50,8 +51,10 @@ pid=
 face_prefix=
 cleanup() {
   if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid"; fi
-  wine 60 reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1 ||
-    true
+  if [ "$part" = window ]; then
+    wine 60 reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1 ||
+      true
+  fi
   "$root/scripts/wine-prefix" --stop "$prefix"
   if [ -n "$face_prefix" ]; then "$root/scripts/wine-prefix" --stop "$face_prefix"; fi
   rm -rf "$work"
@@ -143,6 +146,52 @@ read_places() {
     [ -n "${place[$name]:-}" ] || fail "no place for $name: $(cat "$work/places")"
   done
 }
+# run_driver ACTION: the test driver's action in the window; its exit code in $status, its
+# output in $work/driver.txt.
+run_driver() {
+  status=0
+  wine 60 "$driver" "$1" >"$work/driver" 2>/dev/null || status=$?
+  tr -d '\000' <"$work/driver" >"$work/driver.txt"
+}
+
+# Each face of the build's list that this system has, alone: a prefix of its own (kept for the
+# next run) made with a fontconfig that gives Wine that face's file and no other, so that 微软雅黑
+# maps to it. At 96 and 144 dpi every caption fits its control and has a glyph for every
+# character (the captions' texts are the controls' own, a full-width form standing in where the
+# face lacks a character).
+test_each_face() {
+  local home tested_faces=0
+  home=$(dirname "$prefix")/faces
+  mapfile -t face_list <"$faces"
+  for face in "${face_list[@]}"; do
+    unset FONTCONFIG_FILE  # the system's, which knows every face
+    config=$(one_face_config "$face" "$home/${face// /_}") || continue
+    face_prefix=$home/${face// /_}/wine-prefix
+    export FONTCONFIG_FILE=$config WINEPREFIX=$face_prefix
+    prefix=$face_prefix  # for wine, set_dpi and run_driver
+    "$root/scripts/wine-prefix" --serve "$face_prefix" "$faces" ||
+      fail "no prefix with $face alone"
+    for dpi in 96 144; do
+      set_dpi "$dpi"
+      run_driver captions
+      echo "$face at $dpi dpi:"
+      grep '^caption ' "$work/driver.txt" || fail "$face at $dpi dpi: no captions: $(cat "$work/driver.txt")"
+      awk '/^caption / && ($(NF - 2) > $NF || $(NF - 4) != 0) { bad = 1 } END { exit bad }' \
+        "$work/driver.txt" || fail "$face at $dpi dpi: a caption is cut or shows a box"
+    done
+    "$root/scripts/wine-prefix" --stop "$face_prefix"
+    face_prefix=
+    tested_faces=$((tested_faces + 1))
+  done
+  unset FONTCONFIG_FILE
+  [ "$tested_faces" -gt 0 ] || fail "no face of the list is installed"
+}
+if [ "$part" = faces ]; then
+  test_each_face
+  echo "ok"
+  exit 0
+fi
+
 set_dpi 96
 read_places
 # centre NAME: the middle of the control, as "x y".
@@ -271,11 +320,6 @@ pid=
 [ "$status" -eq 0 ] || fail "exit code $status after Esc, not 0"
 
 # The test driver: the same start-up with hooks that write what happens to standard output.
-run_driver() {
-  status=0
-  wine 60 "$driver" "$1" >"$work/driver" 2>/dev/null || status=$?
-  tr -d '\000' <"$work/driver" >"$work/driver.txt"
-}
 run_driver close
 [ "$status" = 0 ] && [ "$(cat "$work/driver.txt")" = shutdown ] ||
   fail "closing: exit code $status, output $(cat "$work/driver.txt")"
@@ -406,34 +450,4 @@ wait "$pid" || fail "at 144 dpi the window did not end with 0"
 pid=
 set_dpi 96
 
-# Each face of the build's list that this system has, alone: a prefix of its own (kept for the
-# next run) made with a fontconfig that gives Wine that face's file and no other, so that 微软雅黑
-# maps to it. At 96 and 144 dpi every caption fits its control and has a glyph for every
-# character (the captions' texts are the controls' own, a full-width form standing in where the
-# face lacks a character).
-"$root/scripts/wine-prefix" --stop "$prefix"
-tested_faces=0
-mapfile -t face_list <"$faces"
-for face in "${face_list[@]}"; do
-  unset FONTCONFIG_FILE  # the system's, which knows every face
-  config=$(one_face_config "$face" "$(dirname "$prefix")/faces/${face// /_}") || continue
-  face_prefix=$(dirname "$prefix")/faces/${face// /_}/wine-prefix
-  export FONTCONFIG_FILE=$config WINEPREFIX=$face_prefix
-  "$root/scripts/wine-prefix" --serve "$face_prefix" "$faces" ||
-    fail "no prefix with $face alone"
-  for dpi in 96 144; do
-    set_dpi "$dpi"
-    run_driver captions
-    echo "$face at $dpi dpi:"
-    grep '^caption ' "$work/driver.txt" || fail "$face at $dpi dpi: no captions: $(cat "$work/driver.txt")"
-    awk '/^caption / && ($(NF - 2) > $NF || $(NF - 4) != 0) { bad = 1 } END { exit bad }' \
-      "$work/driver.txt" || fail "$face at $dpi dpi: a caption is cut or shows a box"
-  done
-  "$root/scripts/wine-prefix" --stop "$face_prefix"
-  face_prefix=
-  tested_faces=$((tested_faces + 1))
-done
-export WINEPREFIX=$prefix
-unset FONTCONFIG_FILE
-[ "$tested_faces" -gt 0 ] || fail "no face of the list is installed"
 echo "ok"
