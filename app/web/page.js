@@ -254,9 +254,9 @@ export async function start(root, createCore) {
   // cost the box one update, not one each.
   let resultWrites = [];
   const resultState = () => (resultWrites.length > 0 ? resultWrites.at(-1).state : result.state);
-  const writeResult = (spec) => {
+  const writeResult = (change) => {
     resultWrites.push(resultState().update({
-      ...spec, annotations: [coreWrite.of(true), Transaction.addToHistory.of(false)],
+      ...change, annotations: [coreWrite.of(true), Transaction.addToHistory.of(false)],
     }));
   };
   // Calls the controller; what it wrote into the result box is shown once the outermost call
