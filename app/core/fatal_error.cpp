@@ -11,6 +11,7 @@ namespace tavrel::app::core {
 namespace {
 
 std::atomic<FatalReporter> g_reporter{nullptr};
+std::atomic<FatalPreamble> g_preamble{nullptr};
 
 // Appends bytes to a bounded buffer, keeping count of the whole length.
 class ReportWriter {
@@ -74,7 +75,13 @@ FatalReporter set_fatal_reporter(FatalReporter reporter) {
   return g_reporter.exchange(reporter);
 }
 
+FatalPreamble set_before_fatal_report(FatalPreamble preamble) {
+  return g_preamble.exchange(preamble);
+}
+
 void fatal_error(std::int32_t code, std::string_view message) {
+  // Once: a fatal error inside the preamble goes straight to the report.
+  if (FatalPreamble preamble = g_preamble.exchange(nullptr)) preamble();
   // A fixed buffer: the report must be composable when memory has run out.
   static char report[1024];
   compose_fatal_report(report, sizeof report, code, message);

@@ -31,6 +31,13 @@ using FatalReporter = void (*)(const char* report_utf8);
 // Without one the report goes to standard error.
 FatalReporter set_fatal_reporter(FatalReporter reporter);
 
+// Runs before a fatal report is composed, once: the window keeps what the user typed there while
+// it can still be read. Must not throw.
+using FatalPreamble = void (*)();
+
+// Installs the preamble fatal_error runs first; returns the one installed before.
+FatalPreamble set_before_fatal_report(FatalPreamble preamble);
+
 // Composes and shows the report, then ends the process with exit code -1 without the shutdown
 // routine. Allocates nothing, so that it also serves when memory has run out.
 [[noreturn]] void fatal_error(std::int32_t code, std::string_view message);

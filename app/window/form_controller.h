@@ -2,18 +2,25 @@
 // The form's behaviour, decided once for every front end: the calculation run on every change
 // of the input box and on the calculate button, the about link, the double-click clear, the
 // decimal places box (what typed text it keeps, the tidy when it loses the focus and where the
-// caret goes then), the layout of a minimised window and what Esc does. A front end passes its
-// events on and does what the controller asks through FormView, with its toolkit's calls.
+// caret goes then), the layout of a minimised window, what Esc does, and keeping the window's
+// document (what is kept, when, and what the user is told). A front end passes its events on and
+// does what the controller asks through FormView, with its toolkit's calls.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/core/live_run.h"
 #include "app/core/result_cache.h"
+#include "app/keep/kept.h"
+#include "app/keep/schedule.h"
+#include "app/keep/store.h"
 #include "app/window/form.h"
 #include "eval/script_component.h"
 #include "text/text.h"
@@ -88,7 +95,36 @@ class FormView {
   // Called after every run with whether the input box and the result box hold lines longer than
   // the controller's long_line; a front end whose wrapping slows down on such lines adapts it.
   virtual void after_run(bool long_input_lines, bool long_result_lines);
+
+  // Keeping the window's document; a front end that keeps nothing need not give these.
+  // Returns the input box's text as it stands, to be read later on any thread; the toolkit's own
+  // copy of the text at most, no conversion on the window's thread.
+  virtual std::shared_ptr<const keep::TextSnapshot> input_snapshot();
+  // Returns the decimal places box's text as UTF-8, as the user sees it.
+  virtual std::string decimals_utf8();
+  // Returns where the input box's caret is.
+  virtual keep::Place input_caret();
+  // Returns the input box's first line in view.
+  virtual std::size_t input_top_line();
+  // Puts a kept document in the boxes: the input box's text as its first state (no undo step),
+  // the decimal places box's text, the caret (clamped to the text) and the first line in view.
+  virtual void restore_boxes(const keep::Restored& document);
+  // Calls the controller's on_keep_due once, `delay` from now; a later call replaces an earlier
+  // one that has not fired.
+  virtual void keep_after(std::chrono::milliseconds delay);
+  // Runs `task` on the window's thread soon, from any thread; dropped when the window has gone.
+  virtual void post(std::function<void()> task);
+  // Tells the user about keeping: `notice` (UTF-8) while there is something to say, empty when
+  // all is well again. The desktops show it in the window's title, where a screen reader finds
+  // it too.
+  virtual void show_keep_notice(std::string_view notice);
 };
+
+// The notices of keeping, as the user reads them.
+// Returns the notice for writes that fail: what failed, and that the text is still there.
+std::string failing_notice(std::string_view trouble);
+// Returns the notice for stored files found damaged and set aside under these names.
+std::string set_aside_notice(const std::vector<std::string>& names);
 
 class FormController {
  public:
@@ -127,6 +163,27 @@ class FormController {
   // what it did.
   EscapeAction on_escape();
 
+  // Keeping. The controller keeps the window's document in `store` (null: nothing is kept),
+  // which must outlive the controller or a later keep_in(nullptr).
+  void keep_in(keep::Store* store);
+  // Puts a kept document in the boxes, then one run; a document with files set aside shows
+  // set_aside_notice. Not itself a change to keep.
+  void restore(const keep::Restored& document);
+  // The decimal places box's text changed (it is kept; no run follows).
+  void on_decimals_changed();
+  // The time FormView::keep_after asked for has come: the document goes to the store when it
+  // changed since it was last taken, or when the last write failed.
+  void on_keep_due();
+  // A clean end (the window closing, the session ending, a signal, the page hidden, the fatal
+  // path): the document goes to the store now, and returns once the store has written it.
+  void keep_now();
+  // Returns whether a store keeps the document.
+  bool keeping() const { return m_store != nullptr; }
+
+  ~FormController();
+  FormController(const FormController&) = delete;
+  FormController& operator=(const FormController&) = delete;
+
   FrontEnd kind() const { return m_kind; }
 
  private:
@@ -141,6 +198,18 @@ class FormController {
   eval::ScriptComponent m_script;
   core::LiveRun m_live;
   bool m_editing = false;  // the input box's change notices are the controller's own edit's
+
+  void note_keep_change();
+  void take_and_keep();
+  void on_keep_outcome(const keep::Outcome& outcome);
+  void show_notice();
+
+  keep::Store* m_store = nullptr;
+  keep::Schedule m_schedule;
+  bool m_restoring = false;              // the boxes' change notices are the restore's
+  bool m_retrying = false;               // the last write failed
+  std::string m_trouble;                 // why, while it fails
+  std::vector<std::string> m_set_aside;  // files set aside at the start
 };
 
 }  // namespace tavrel::app::window
