@@ -156,6 +156,19 @@ TEST(FolderStore, EachWindowTakesTheNewestDocumentNoOtherHolds) {
   EXPECT_EQ(folder.bytes("document-2.txt"), "third");
 }
 
+TEST(FolderStore, ANewDocumentTakesANameNoDocumentUsesNorARunningWindowHolds) {
+  MemoryFolder folder;
+  folder.put("document-1.lock", "");  // a window's that ended before it wrote
+  folder.put("document-2.damaged-1.txt", "set aside");
+  folder.put("document-3.keep", encode_record({"", {}, 0}));  // empty: forgotten
+  FolderStore running(folder);
+  EXPECT_FALSE(running.open());
+  EXPECT_EQ(running.text_name(), "document-1.txt");
+  FolderStore next(folder);
+  EXPECT_FALSE(next.open());
+  EXPECT_EQ(next.text_name(), "document-3.txt");
+}
+
 TEST(FolderStore, AnEmptiedDocumentIsForgottenAndItsLockFileGoes) {
   MemoryFolder folder;
   folder.put("document-1.txt", "1+1");
