@@ -51,7 +51,8 @@ class Folder {
   virtual Failure make() = 0;
   // Returns the folder's files (failure: none).
   virtual std::vector<Entry> list() = 0;
-  // Reads a file, at most `limit` bytes.
+  // Reads a file, at most `limit` bytes; a file that is not there reads as empty, without
+  // failure.
   virtual Contents read(const std::string& name, std::size_t limit) = 0;
   // Replaces the file `name` (or makes it) with `bytes`, so that a crash or a power cut at any
   // instant leaves either the old file or the new one, whole, never a mix, an empty file or
