@@ -5,13 +5,16 @@
 #include <iconv.h>
 #include <langinfo.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 namespace tavrel::app::posix {
@@ -51,6 +54,16 @@ std::string locale_text_to_utf8(const char* text) {
   if (converted == static_cast<std::size_t>(-1)) return {};
   out.resize(out.size() - out_left);
   return out;
+}
+
+// Returns the process number of a temporary file's name after its prefix, "PID-N.tmp".
+std::optional<pid_t> writer_of(std::string_view rest) {
+  pid_t writer = 0;
+  const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), writer);
+  if (error != std::errc() || writer <= 0 || end == rest.data() + rest.size() || *end != '-') {
+    return std::nullopt;
+  }
+  return writer;
 }
 
 bool same_file(const struct stat& a, const struct stat& b) {
@@ -231,12 +244,33 @@ keep::Contents KeptFolder::read(const std::string& name, std::size_t limit) {
 }
 
 std::string KeptFolder::temporary_name(const std::string& name) {
-  // Hidden and never "document-…": the store takes it for no document.
+  // Hidden and never "document-…": the store takes it for no document. The process's number says
+  // whether its writer still runs.
   return "." + name + "." + std::to_string(getpid()) + "-" + std::to_string(++m_temporaries) +
          ".tmp";
 }
 
+void KeptFolder::remove_left_temporaries(const std::string& name) {
+  DIR* folder = m_calls.opendir(m_path.c_str());
+  if (folder == nullptr) return;
+  const std::string prefix = "." + name + ".";
+  std::vector<std::string> left;
+  while (const struct dirent* entry = m_calls.readdir(folder)) {
+    const std::string_view entry_name = entry->d_name;
+    if (!entry_name.starts_with(prefix) || !entry_name.ends_with(".tmp")) continue;
+    const std::optional<pid_t> writer = writer_of(entry_name.substr(prefix.size()));
+    // Only a process that has ended: a running one (even one this process cannot signal, EPERM)
+    // may yet rename its file.
+    if (writer && *writer != getpid() && m_calls.kill(*writer, 0) != 0 && errno == ESRCH) {
+      left.emplace_back(entry_name);
+    }
+  }
+  m_calls.closedir(folder);
+  for (const std::string& file : left) m_calls.unlink(path_of(file).c_str());
+}
+
 keep::Failure KeptFolder::replace(const std::string& name, std::string_view bytes) {
+  remove_left_temporaries(name);
   std::string temporary;
   int fd = -1;
   for (int tries = 0; fd < 0 && tries < kTemporaryTries; ++tries) {

@@ -34,10 +34,11 @@ class KeptFolder : public keep::Folder {
   // Reads at most `limit` bytes; a file that is not there reads as empty, without failure (as a
   // file removed does), while a folder or any other kind of file in its place is a failure.
   keep::Contents read(const std::string& name, std::size_t limit) override;
-  // Replaces the file whole. On failure before the new file takes the old one's name, the old
-  // file is as it was and the temporary file is gone; a failure to sync the folder after the
-  // rename is reported too (the new file is then complete under the name, but may not yet be
-  // there after a power cut).
+  // Replaces the file whole, first removing the temporary files of `name` that processes which
+  // have ended left (killed while writing). On failure before the new file takes the old one's
+  // name, the old file is as it was and the temporary file is gone; a failure to sync the folder
+  // after the rename is reported too (the new file is then complete under the name, but may not yet
+  // be there after a power cut).
   keep::Failure replace(const std::string& name, std::string_view bytes) override;
   // Renames without replacing: renameat2's RENAME_NOREPLACE, else a link and an unlink.
   keep::Failure rename(const std::string& from, const std::string& to) override;
@@ -51,6 +52,7 @@ class KeptFolder : public keep::Folder {
   keep::Failure write_all(int fd, std::string_view bytes);
   keep::Failure sync_folder();
   std::string temporary_name(const std::string& name);
+  void remove_left_temporaries(const std::string& name);
 
   std::string m_path;
   SystemCalls m_calls;

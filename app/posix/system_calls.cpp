@@ -2,6 +2,7 @@
 #include "app/posix/system_calls.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -36,6 +37,7 @@ const SystemCalls kSystemCalls = {
     .opendir = ::opendir,
     .readdir = ::readdir,
     .closedir = ::closedir,
+    .kill = ::kill,
 };
 
 }  // namespace

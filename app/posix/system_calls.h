@@ -31,6 +31,7 @@ struct SystemCalls {
   DIR* (*opendir)(const char* path);
   struct dirent* (*readdir)(DIR* folder);
   int (*closedir)(DIR* folder);
+  int (*kill)(pid_t process, int signal);
 };
 
 // Returns the table of the system's own calls.
