@@ -228,8 +228,9 @@ std::vector<keep::Entry> KeptFolder::list() {
 keep::Contents KeptFolder::read(const std::string& name, std::size_t limit) {
   // O_NONBLOCK: a pipe in the file's place must not hold the window's start.
   const int fd = m_calls.open(path_of(name).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0);
-  if (fd < 0)
+  if (fd < 0) {
     return errno == ENOENT ? keep::Contents() : keep::Contents{reason_of(errno), {}, false};
+  }
   keep::Contents contents;
   struct stat status {};
   if (m_calls.fstat(fd, &status) != 0) {
