@@ -53,10 +53,12 @@ std::vector<std::size_t> documents_by_recency(const std::vector<Entry>& entries)
   return numbers;
 }
 
+// Returns whether a file other than its lock's bears the name: a lock file alone is a window's
+// that never wrote (running, whose lock then fails, or gone, whose number is free again).
 bool name_in_use(const std::vector<Entry>& entries, const std::string& stem) {
   return std::any_of(entries.begin(), entries.end(), [&](const Entry& entry) {
     return entry.name.starts_with(stem) && entry.name.size() > stem.size() &&
-           entry.name[stem.size()] == '.';
+           entry.name[stem.size()] == '.' && entry.name != stem + std::string(kLockSuffix);
   });
 }
 
