@@ -151,6 +151,28 @@ TEST_F(FolderStoreTest, EmptiedDocumentIsForgotten) {
   EXPECT_FALSE(next.restored);
 }
 
+// Windows closed (or killed) before anything was typed leave only their lock files: the next
+// windows take those numbers again, rather than a new file each start.
+TEST_F(FolderStoreTest, NumberOfANeverWrittenDocumentIsTakenAgain) {
+  for (int start = 0; start < 3; ++start) {
+    Window window(m_folder);
+    EXPECT_FALSE(window.restored);
+    EXPECT_EQ(window.store.text_name(), "document-1.txt");
+  }
+  {
+    Window first(m_folder);
+    Window second(m_folder);
+    EXPECT_EQ(second.store.text_name(), "document-2.txt");
+  }
+  Window again(m_folder);
+  EXPECT_EQ(again.store.text_name(), "document-1.txt");
+  EXPECT_TRUE(again.keep_now(document("typed at last")).written);
+  Window next(m_folder);
+  EXPECT_EQ(next.store.text_name(), "document-2.txt");
+  EXPECT_EQ(names_in(m_folder), (std::set<std::string>{"document-1.txt", "document-1.keep",
+                                                       "document-1.lock", "document-2.lock"}));
+}
+
 // A crash after the text's first write and before its record's: the text still comes back.
 TEST_F(FolderStoreTest, TextWithoutItsRecordComesBack) {
   KeptFolder(m_folder).make();
