@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // A process replacing a file over and over is killed (SIGKILL) at random instants, many times: the
 // file is each time exactly one of the versions written, whole, never empty nor a mix, and the
-// temporary files the killed writers left go at the next replace.
+// temporary files the killed writers left go at the next replace. Then whole windows' stores,
+// killed while keeping: the next store takes the killed one's document and restores it whole.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -15,6 +16,7 @@
 #include <random>
 #include <string>
 
+#include "app/keep/folder_store.h"
 #include "app/posix/kept_folder.h"
 #include "temporary_folder.h"
 
@@ -114,6 +116,61 @@ TEST(ReplaceCrash, KilledWriterLeavesOneWholeVersion) {
 
   EXPECT_EQ(folder.replace("doc.txt", version(1)), "");
   EXPECT_EQ(names_in(temporary.path()), std::set<std::string>{"doc.txt"});
+}
+
+// In the child: a window's store keeping version after version, once it has said it has begun.
+[[noreturn]] void keep_for_ever(const std::string& folder, long first, int ready) {
+  KeptFolder kept(folder);
+  keep::FolderStore store(kept);
+  store.open();
+  for (long i = first;; ++i) {
+    store.keep({std::make_shared<keep::Utf8Snapshot>(version(i)), "2", {1, 0}, 0});
+    if (i == first) {
+      store.flush();
+      if (write(ready, "r", 1) != 1) _exit(1);
+    }
+  }
+}
+
+TEST(StoreCrash, KilledWindowsDocumentIsTakenWholeByTheNext) {
+  constexpr int kWindows = 30;
+  TemporaryFolder temporary;
+  const std::string folder = temporary / "tavrel";
+  const unsigned seed = std::random_device()();
+  std::cout << "seed " << seed << "\n";
+  std::mt19937 generator(seed);
+  std::uniform_int_distribution<int> kill_after_us(0, 20'000);
+
+  for (int window = 0; window < kWindows; ++window) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(ready[0]);
+      keep_for_ever(folder, (window + 1) * kPerRun, ready[1]);
+    }
+    close(ready[1]);
+    const bool child_began = began(ready[0]);
+    close(ready[0]);
+    if (child_began) usleep(static_cast<useconds_t>(kill_after_us(generator)));
+    kill(child, SIGKILL);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    ASSERT_TRUE(child_began) << "window " << window << ": the store never kept";
+
+    KeptFolder kept(folder);
+    keep::FolderStore next(kept);
+    const std::optional<keep::Restored> restored = next.open();
+    ASSERT_TRUE(restored) << "window " << window << ": nothing restored";
+    EXPECT_EQ(next.text_name(), "document-1.txt");
+    EXPECT_TRUE(restored->set_aside.empty());
+    const std::optional<long> claimed = claimed_version(restored->input);
+    ASSERT_TRUE(claimed) << "window " << window << ": " << restored->input.size() << " bytes";
+    ASSERT_GE(*claimed, (window + 1) * kPerRun) << "window " << window << ": an older document";
+    ASSERT_TRUE(restored->input == version(*claimed))
+        << "window " << window << ": version " << *claimed << " is not whole";
+    EXPECT_EQ(restored->decimals, "2");
+  }
 }
 
 }  // namespace
