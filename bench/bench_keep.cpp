@@ -2,11 +2,13 @@
 // Keeping a window's document on Linux: the time to save 1, 16 and 64 MB documents through the
 // desktops' store over the Linux folder (keep, then flush: the text and its record written to a
 // temporary file, synced, renamed, the folder synced), and the time the window's thread spends in
-// keep() alone, which hands the document to the store's writing thread; then the longest keep()
-// while 64 MB saves follow each other. The folder is made under $TMPDIR, else /var/tmp (a disk,
-// where /tmp may be memory), and its file system is printed.
+// keep() alone, which hands the document to the store's writing thread (wall time, mean and
+// longest, and processor time, mean); then the longest keep() while 64 MB saves follow each
+// other. The folder is made under $TMPDIR, else /var/tmp (a disk, where /tmp may be memory), and
+// its file system is printed.
 #include <benchmark/benchmark.h>
 #include <sys/vfs.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -68,6 +70,14 @@ double microseconds(Clock::duration duration) {
   return std::chrono::duration<double, std::micro>(duration).count();
 }
 
+// Returns the processor time this thread has used, in microseconds: what keep() costs the window
+// however busy the machine (its wall time also counts the moments another thread ran instead).
+double thread_cpu_us() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+}
+
 void BM_SaveDocument(benchmark::State& state) {
   const std::size_t megabytes = static_cast<std::size_t>(state.range(0));
   const std::shared_ptr<const TextSnapshot> text = document_of(megabytes << 20);
@@ -79,12 +89,15 @@ void BM_SaveDocument(benchmark::State& state) {
   store.open();
   double keep_total_us = 0;
   double keep_longest_us = 0;
+  double keep_cpu_total_us = 0;
   for (auto _ : state) {
     // The window takes its snapshot beforehand (its toolkit's shared copy of the text).
     Kept kept{text, "2", {3, 4}, 1};
+    const double cpu_start = thread_cpu_us();
     const Clock::time_point start = Clock::now();
     store.keep(std::move(kept));
     const double keep_us = microseconds(Clock::now() - start);
+    keep_cpu_total_us += thread_cpu_us() - cpu_start;
     store.flush();
     keep_total_us += keep_us;
     keep_longest_us = std::max(keep_longest_us, keep_us);
@@ -94,6 +107,8 @@ void BM_SaveDocument(benchmark::State& state) {
   state.counters["keep_us"] =
       benchmark::Counter(keep_total_us / static_cast<double>(state.iterations()));
   state.counters["keep_longest_us"] = keep_longest_us;
+  state.counters["keep_cpu_us"] =
+      benchmark::Counter(keep_cpu_total_us / static_cast<double>(state.iterations()));
   state.SetLabel(std::to_string(megabytes) + " MB");
 }
 BENCHMARK(BM_SaveDocument)
