@@ -334,8 +334,8 @@ keep::Failure KeptFolder::rename(const std::string& from, const std::string& to)
 }
 
 keep::Failure KeptFolder::remove(const std::string& name) {
-  if (m_calls.unlink(path_of(name).c_str()) != 0 && errno != ENOENT) return reason_of(errno);
-  return {};
+  if (m_calls.unlink(path_of(name).c_str()) == 0) return sync_folder();
+  return errno == ENOENT ? keep::Failure() : reason_of(errno);
 }
 
 std::unique_ptr<keep::Lock> KeptFolder::lock(const std::string& name) {
