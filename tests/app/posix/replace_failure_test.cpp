@@ -2,7 +2,7 @@
 // Every step of a replace failing in turn, through the folder's table of system calls: the old
 // file's bytes survive intact (or, where the step that failed comes after the rename, the new file
 // is there whole), no temporary file is left and no descriptor stays open. Short writes and writes
-// interrupted by a signal still write everything.
+// interrupted by a signal still write everything. A remove syncs the folder as well.
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -162,6 +162,21 @@ TEST(ReplaceFailure, ShortAndInterruptedWritesWriteEverything) {
   EXPECT_EQ(g_faults.made["write"], static_cast<int>(kNew.size()));
   EXPECT_EQ(g_faults.made["interrupted"], static_cast<int>(2 * kNew.size()));
   EXPECT_EQ(names_in(temporary.path()), std::set<std::string>{"doc.txt"});
+}
+
+// Removing syncs the folder too: its failure is said, though the file has gone.
+TEST(RemoveFailure, FolderSyncFailingIsSaid) {
+  TemporaryFolder temporary;
+  write_file(temporary / "doc.txt", kOld);
+  g_faults = {};
+  g_faults.call = "fsync";
+  g_faults.at = 1;
+  g_faults.error = EIO;
+  KeptFolder folder(temporary.path(), fake_calls());
+  EXPECT_EQ(folder.remove("doc.txt"), reason_of(EIO));
+  EXPECT_EQ(names_in(temporary.path()), std::set<std::string>{});
+  EXPECT_EQ(folder.remove("doc.txt"), "");
+  EXPECT_EQ(g_faults.made["fsync"], 1) << "nothing to sync for a file that was not there";
 }
 
 }  // namespace
