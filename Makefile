@@ -25,7 +25,7 @@ FACE_PACKAGES := fontconfig fonts-wqy-microhei fonts-wqy-zenhei fonts-noto-cjk f
 # What the tests and benchmarks of build/ add (make build, unit-test, bench): GoogleTest, Google
 # Benchmark, Node.js and bc to compare with, Python for the live pipe test, the virtual X server
 # and its tools, the session bus, AT-SPI and pyatspi for the screen reader's test, and the faces.
-TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev nodejs bc python3 \
+TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev nodejs bc python3 libc-l10n \
                  xvfb xauth xdotool xclip x11-utils libx11-dev \
                  dbus at-spi2-core python3-pyatspi $(FACE_PACKAGES)
 # What the sanitizer build and the fuzz targets add: clang and its run-time libraries.
