@@ -223,7 +223,7 @@ window-startup-bench: configure
 	@runtime=$$(mktemp -d); trap 'rm -rf "$$runtime"' EXIT; \
 	for locale in C.UTF-8 zh_CN.UTF-8; do \
 	  echo "== LANG=$$locale"; \
-	  env -u LC_ALL -u LC_MESSAGES LANG=$$locale XDG_RUNTIME_DIR=$$runtime \
+	  env -u LC_ALL -u LC_MESSAGES LANG=$$locale XDG_RUNTIME_DIR=$$runtime XDG_STATE_HOME=$$runtime \
 	    xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
 	    $(BUILD)/tests/app/qt/tavrel_startup_time $(STARTUP_RUNS) $(BUILD)/app/qt/tavrel | tail -n 1; \
 	done

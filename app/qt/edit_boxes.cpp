@@ -199,6 +199,26 @@ std::size_t PlainBox::blockCount() const {
   return static_cast<std::size_t>(document()->blockCount());
 }
 
+void PlainBox::restoreText(const QString& text, int top, int line, int column) {
+  replaceText(text, false);
+  const QTextDocument& doc = *document();
+  const int last = doc.blockCount() - 1;
+  // From the end, a line above the view scrolls in as the first line in view.
+  moveCursor(QTextCursor::End);
+  setTextCursor(QTextCursor(doc.findBlockByNumber(std::clamp(top, 0, last))));
+  const QTextBlock block = doc.findBlockByNumber(std::clamp(line, 0, last));
+  int at = std::clamp(column, 0, block.length() - 1);  // the length counts the line break
+  // A column between the two halves of a surrogate pair goes before the pair.
+  if (at > 0 && block.text().at(at - 1).isHighSurrogate()) --at;
+  QTextCursor caret(block);
+  caret.setPosition(block.position() + at);
+  setTextCursor(caret);
+}
+
+int PlainBox::firstBlockInView() const {
+  return firstVisibleBlock().blockNumber();
+}
+
 void PlainBox::reportBlocks(int position, int added) {
   const auto [first, last] = changed_blocks(*document(), position, added);
   emit blocksChanged(first, last, blockCount());

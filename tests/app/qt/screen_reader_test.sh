@@ -41,7 +41,8 @@ done
 [ -n "$bus_up" ] || fail "the accessibility bus did not start"
 
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
-export LC_ALL=C.UTF-8 XDG_RUNTIME_DIR=$work
+# The window keeps its document in a folder of the test's own.
+export LC_ALL=C.UTF-8 XDG_RUNTIME_DIR=$work XDG_STATE_HOME=$work/state
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$tavrel" 2>"$work/err" &
 tavrel_pid=$!
 end_at_exit "$tavrel_pid"

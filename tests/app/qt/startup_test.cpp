@@ -5,6 +5,7 @@
 #include <QLibraryInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "app/qt/display_check.h"
@@ -20,6 +21,9 @@ struct Run {
 
 Run runTavrel(const QList<QPair<QString, QString>>& changes) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  // Each run keeps its document in a folder of its own, gone with the run.
+  const QTemporaryDir state;
+  environment.insert(QStringLiteral("XDG_STATE_HOME"), state.path());
   for (const auto& [name, value] : changes) {
     if (value.isEmpty()) {
       environment.remove(name);
