@@ -1,25 +1,48 @@
 // SPDX-License-Identifier: MIT
-// The main window's calculation run, offscreen: keystrokes at the start, the middle and the end
-// of inputs of 1,000, 10,000 and 100,000 generated lines, each timed from the key press until
-// the window has repainted, beside a run that recomputes and rewrites everything; then a 64 MB
-// paste of lines, and a single pasted line of growing length.
+// The main window's calculation run, offscreen, keeping its document in a folder of its own as
+// the program does: first the time from starting the program to a usable window (shown, the kept
+// document restored and its results computed) with 0, 1 and 16 MB kept; then keystrokes at the
+// start, the middle and the end of inputs of 1,000, 10,000 and 100,000 generated lines, each
+// timed from the key press until the window has repainted, beside a run that recomputes and
+// rewrites everything; then pastes of lines up to 64 MB, each followed by keeping the document:
+// the window thread's share (taking the text), the store's (the text to UTF-8, and the whole
+// write from taking to written) and the longest time the window's event loop was held while it
+// went on; and a single pasted line of growing length.
 //
+//   start kept_bytes=N shown_ms=... usable_ms=... (median of R runs)
 //   keystroke lines=N median_ms=... p95_ms=... full_run_ms=...
 //   paste bytes=N lines=N paste_ms=... keystroke_ms=...
+//   keep bytes=N snapshot_ms=... utf8_ms=... save_ms=... longest_stall_ms=...
 //   paste_line bytes=N paste_ms=... keystroke_ms=...
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QTimer>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "app/keep/folder_store.h"
+#include "app/posix/kept_folder.h"
+#include "app/qt/box_snapshot.h"
 #include "app/qt/code_page.h"
+#include "app/qt/keeping.h"
+#include "app/qt/program.h"
 #include "app/window/form.h"
 #include "support/line_generator.h"
 #include "support/percentile.h"
@@ -46,9 +69,52 @@ double time_ms(QWidget& window, Action&& action) {
   return static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
 
-// A window shown offscreen, with its cache, and a way to reach its boxes.
+using Clock = std::chrono::steady_clock;
+
+double ms_between(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// The desktops' store over a folder, as the program keeps in it, that notes when it was given a
+// document and when the write ended.
+class TimedStore : public tavrel::app::keep::Store {
+ public:
+  explicit TimedStore(const QString& folder) : m_folder(folder.toStdString()), m_store(m_folder) {
+    m_store.open();
+  }
+  void keep(tavrel::app::keep::Kept document) override {
+    m_given = Clock::now();
+    m_written = false;
+    m_store.keep(std::move(document));
+  }
+  void flush() override { m_store.flush(); }
+  void set_sink(tavrel::app::keep::OutcomeSink sink) override {
+    if (!sink) return m_store.set_sink(nullptr);
+    m_store.set_sink([this, sink](const tavrel::app::keep::Outcome& outcome) {
+      m_done = Clock::now();
+      m_written = true;
+      sink(outcome);
+    });
+  }
+  bool written() const { return m_written; }
+  // Returns the milliseconds from the document given to its write ended.
+  double save_ms() const { return ms_between(m_given, m_done); }
+
+ private:
+  tavrel::app::posix::KeptFolder m_folder;
+  tavrel::app::keep::FolderStore m_store;
+  Clock::time_point m_given;
+  Clock::time_point m_done;  // written on the store's thread before m_written
+  std::atomic<bool> m_written = false;
+};
+
+// A window shown offscreen, with its cache, keeping its document in a folder of its own as the
+// program does, and a way to reach its boxes.
 struct Window : tavrel::support::qt::WindowFixture {
-  Window() : window((showWindow(), *m_window)) {}
+  Window() : window((showWindow(), *m_window)), store(folder.path()) {
+    window.controller().keep_in(&store);
+  }
+  ~Window() { window.controller().keep_in(nullptr); }
   void placeCaret(int position) { select(input(), position, position); }
   void type(const QString& character) { typeText(input(), character); }
   void backspace() { typeText(input(), QStringLiteral("\b")); }
@@ -61,6 +127,8 @@ struct Window : tavrel::support::qt::WindowFixture {
   }
   using WindowFixture::input;
   tavrel::app::qt::MainWindow& window;
+  QTemporaryDir folder;
+  TimedStore store;
 };
 
 tavrel::text::Text generated_lines(std::size_t count, std::uint64_t seed) {
@@ -93,6 +161,8 @@ void keystrokes(std::size_t count) {
   std::fflush(stdout);
 }
 
+void keeping(Window& w);
+
 // Keystrokes at the start and at the end after a paste; returns the slower one.
 double keystroke_after_paste(Window& w) {
   double slowest = 0;
@@ -119,6 +189,40 @@ void paste_lines(std::size_t bytes) {
   std::printf("paste bytes=%zu lines=%zu paste_ms=%.0f keystroke_ms=%.1f\n",
               w.window.get_text(Box::kInput).size(), lines, paste_ms, keystroke);
   std::fflush(stdout);
+  keeping(w);
+}
+
+// Keeps the window's document as typing does, a second after a key, and prints what it cost.
+void keeping(Window& w) {
+  // What the paste left to keep is written first, so that the next write is the one timed.
+  QCoreApplication::processEvents();
+  w.store.flush();
+  const QTextDocument& document = *w.input()->document();
+  const Clock::time_point taking = Clock::now();
+  const auto snapshot = tavrel::app::qt::box_snapshot(document);
+  const Clock::time_point taken = Clock::now();
+  const std::size_t bytes = snapshot->utf8().size();
+  const double utf8_ms = ms_between(taken, Clock::now());
+
+  // A key, then the event loop runs with a timer that ticks every millisecond until the write
+  // has ended: the longest gap between ticks is the longest the window was held.
+  w.placeCaret(0);
+  w.type(QStringLiteral("7"));
+  QEventLoop loop;
+  QTimer tick;
+  Clock::time_point last = Clock::now();
+  double longest = 0;
+  QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+    const Clock::time_point now = Clock::now();
+    longest = std::max(longest, ms_between(last, now));
+    last = now;
+    if (w.store.written()) loop.quit();
+  });
+  tick.start(1);
+  loop.exec();
+  std::printf("keep bytes=%zu snapshot_ms=%.1f utf8_ms=%.1f save_ms=%.0f longest_stall_ms=%.1f\n",
+              bytes, ms_between(taking, taken), utf8_ms, w.store.save_ms(), longest);
+  std::fflush(stdout);
 }
 
 void paste_line(std::size_t bytes) {
@@ -132,11 +236,81 @@ void paste_line(std::size_t bytes) {
 
 }  // namespace
 
+// The program itself, started by start_figures: writes "shown" when its window has been shown and
+// "usable" once the kept document is in the boxes with its results, then closes the window.
+constexpr std::string_view kStartChild = "--start-child";
+
+int start_child(int argc, char** argv) {
+  tavrel::app::qt::ProgramHooks hooks;
+  hooks.once_shown = [](tavrel::app::qt::MainWindow& window) {
+    std::printf("shown\n");
+    std::fflush(stdout);
+    auto* keeping = window.findChild<tavrel::app::qt::DocumentKeeping*>();
+    QObject::connect(keeping, &tavrel::app::qt::DocumentKeeping::ready, &window, [&window] {
+      std::printf("usable\n");
+      std::fflush(stdout);
+      window.close();
+    });
+  };
+  return tavrel::app::qt::run_program(argc, argv, hooks);
+}
+
+// Returns the milliseconds from starting `program` until it wrote `line`.
+std::optional<double> until_line(QProcess& process, QElapsedTimer& clock, const char* line) {
+  while (process.waitForReadyRead(60000)) {
+    while (process.canReadLine()) {
+      if (process.readLine().trimmed() == line)
+        return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    }
+  }
+  return std::nullopt;
+}
+
+void start_figures(const char* program, std::size_t bytes, int runs) {
+  QTemporaryDir state;
+  if (bytes > 0) {
+    tavrel::support::lines::LineGenerator generator(11);
+    tavrel::text::Text text;
+    while (text.size() < bytes) text.append(generator.next()).append("\r\n");
+    QDir(state.path()).mkpath(QStringLiteral("tavrel"));
+    QFile file(state.path() + QStringLiteral("/tavrel/document-1.txt"));
+    if (!file.open(QIODevice::WriteOnly)) return;
+    file.write(tavrel::app::qt::from_gbk(text)
+                   .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+                   .toUtf8());
+  }
+  std::vector<double> shown;
+  std::vector<double> usable;
+  for (int run = 0; run < runs; ++run) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), state.path());
+    process.setProcessEnvironment(environment);
+    QElapsedTimer clock;
+    clock.start();
+    process.start(QString::fromLocal8Bit(program), {QString::fromUtf8(kStartChild.data())});
+    const std::optional<double> shown_ms = until_line(process, clock, "shown");
+    const std::optional<double> usable_ms = until_line(process, clock, "usable");
+    process.waitForFinished(60000);
+    if (!shown_ms || !usable_ms) {
+      std::printf("start kept_bytes=%zu failed\n", bytes);
+      return;
+    }
+    shown.push_back(*shown_ms);
+    usable.push_back(*usable_ms);
+  }
+  std::printf("start kept_bytes=%zu shown_ms=%.0f usable_ms=%.0f (median of %d runs)\n", bytes,
+              percentile(shown, 0.5), percentile(usable, 0.5), runs);
+  std::fflush(stdout);
+}
+
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (argc > 1 && argv[1] == kStartChild) return start_child(argc, argv);
   QApplication application(argc, argv);
+  for (const std::size_t megabytes : {0, 1, 16}) start_figures(argv[0], megabytes << 20, 5);
   for (const std::size_t count : {1000, 10000, 100000}) keystrokes(count);
-  for (const std::size_t megabytes : {16, 32, 64}) paste_lines(megabytes << 20);
+  for (const std::size_t megabytes : {1, 16, 32, 64}) paste_lines(megabytes << 20);
   for (const std::size_t megabytes : {1, 2, 4}) paste_line(megabytes << 20);
   return 0;
 }
