@@ -96,6 +96,8 @@ class TimedStore : public tavrel::app::keep::Store {
       sink(outcome);
     });
   }
+  // Waits for the next write from now on.
+  void await_write() { m_written = false; }
   bool written() const { return m_written; }
   // Returns the milliseconds from the document given to its write ended.
   double save_ms() const { return ms_between(m_given, m_done); }
@@ -206,6 +208,7 @@ void keeping(Window& w) {
 
   // A key, then the event loop runs with a timer that ticks every millisecond until the write
   // has ended: the longest gap between ticks is the longest the window was held.
+  w.store.await_write();
   w.placeCaret(0);
   w.type(QStringLiteral("7"));
   QEventLoop loop;

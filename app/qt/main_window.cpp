@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "app/qt/main_window.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -384,8 +383,7 @@ void MainWindow::show_keep_notice(std::string_view notice) {
   if (title == windowTitle()) return;
   setWindowTitle(title);
   // The title names the window for a screen reader; the notice is also said where the focus is.
-  QAccessibleEvent renamed(this, QAccessible::NameChanged);
-  QAccessible::updateAccessibility(&renamed);
+  tell_name_changed(this);
   if (!text.isEmpty()) speak_for(focusWidget() != nullptr ? focusWidget() : this, text);
 }
 

@@ -105,10 +105,11 @@ kill_while_typing() {
   local log="$XDG_STATE_HOME.typed" text="" i
   for i in $(seq 1 400); do text+="$i*7+$((i % 13)) apples"$'\n'; done
   # The typist: a few characters at a time, writing down when each piece began and how many
-  # characters came before it.
+  # characters came before it; it stops after its piece once told to.
+  local stop="$XDG_STATE_HOME.stop"
   (
     typed=0
-    while [ "$typed" -lt "${#text}" ]; do
+    while [ "$typed" -lt "${#text}" ] && [ ! -e "$stop" ]; do
       piece=${text:typed:5}
       # A piece ends at a line's end.
       if [[ $piece == *$'\n'* ]]; then piece=${piece%%$'\n'*}$'\n'; fi
@@ -125,8 +126,9 @@ kill_while_typing() {
   kill -KILL "$pid"
   local killed
   killed=$(date +%s%N)
-  kill "$typist" 2>/dev/null || true
-  wait "$typist" 2>/dev/null || true
+  # No key of the typist's may reach the next window.
+  touch "$stop"
+  wait "$typist"
   wait_exit
   [ "$status" -eq 137 ] || fail "the window ended with $status, not killed"
 
