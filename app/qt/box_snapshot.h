@@ -1,9 +1,14 @@
 // SPDX-License-Identifier: MIT
-// The input box's text taken for keeping: the document's own characters copied as they are
-// stored, turned into UTF-8 later on the store's thread.
+// The input box's text taken for keeping, at a cost to the window's thread that does not grow
+// with the text: the text is held in chunks of blocks that are read from the document again only
+// when they changed, and a snapshot shares them (implicitly shared strings); the line breaks and
+// the conversion to UTF-8 wait for the store's thread.
 #pragma once
 
+#include <QString>
+#include <cstddef>
 #include <memory>
+#include <vector>
 
 #include "app/keep/kept.h"
 
@@ -11,9 +16,38 @@ class QTextDocument;
 
 namespace tavrel::app::qt {
 
-// Returns the document's text as it stands, to be read later on any thread. The window's thread
-// pays for one copy of the stored characters (QTextDocument holds no string of its text to
-// share); the line breaks and the conversion to UTF-8 wait for utf8().
+class TextChunks {
+ public:
+  // Follows `document`, which must outlive it and report every change to note_change.
+  explicit TextChunks(const QTextDocument& document);
+
+  // Records that blocks first..last (both included) of the document's count blocks are new or
+  // altered, those before and after them as they were.
+  void note_change(std::size_t first, std::size_t last, std::size_t count);
+
+  // Returns the document's text as it stands, to be read later on any thread. Only the chunks
+  // changed since the last snapshot are read from the document.
+  std::shared_ptr<const keep::TextSnapshot> snapshot();
+
+  // The blocks a chunk holds once read (a changed chunk holds every block the change touched
+  // until the next snapshot reads it).
+  static constexpr std::size_t kChunkBlocks = 2048;
+
+ private:
+  struct Chunk {
+    std::size_t blocks;
+    QString raw;  // the blocks as raw_blocks reads them, once read
+    bool changed;
+  };
+  void read_changed();
+
+  const QTextDocument& m_document;
+  std::vector<Chunk> m_chunks;
+  std::size_t m_blocks = 1;  // the chunks' blocks: the document's count
+};
+
+// Returns the whole document's text as it stands (one copy on the calling thread), for a box
+// whose changes no TextChunks follows.
 std::shared_ptr<const keep::TextSnapshot> box_snapshot(const QTextDocument& document);
 
 }  // namespace tavrel::app::qt

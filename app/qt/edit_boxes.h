@@ -9,7 +9,13 @@
 
 #include "app/core/live_run.h"
 
+class QTextDocument;
+
 namespace tavrel::app::qt {
+
+// Returns blocks [first, end) of the document as it stores them, each followed by U+2029 except
+// the document's last block.
+QString raw_blocks(const QTextDocument& document, std::size_t first, std::size_t end);
 
 // A multi-line edit box: wraps at its width, has no scroll bars, and reports every change of its
 // text once through changed(), its own replace and append included.

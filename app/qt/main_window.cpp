@@ -105,6 +105,7 @@ MainWindow::MainWindow(core::ResultCache* results, QWidget* parent)
   install_form_accessibility();
   createControls();
   fit_captions_to_face(*this);
+  m_inputChunks = std::make_unique<TextChunks>(*m_input->document());
   m_keepTimer = new QTimer(this);
   m_keepTimer->setSingleShot(true);
   window::FormView& view = *this;
@@ -139,8 +140,10 @@ void MainWindow::connectHandlers() {
   window::FormController* controller = m_controller.get();
   connect(m_calculate, &QPushButton::clicked, this, [controller] { controller->on_calculate(); });
   connect(m_input, &PlainBox::changed, this, [controller] { controller->on_input_changed(); });
+  TextChunks* chunks = m_inputChunks.get();
   connect(m_input, &PlainBox::blocksChanged, this,
-          [controller](std::size_t first, std::size_t last, std::size_t count) {
+          [controller, chunks](std::size_t first, std::size_t last, std::size_t count) {
+            chunks->note_change(first, last, count);
             controller->note_input_change(first, last, count);
           });
   connect(m_result, &QPlainTextEdit::textChanged, this,
@@ -337,7 +340,7 @@ void MainWindow::after_run(bool longInputLines, bool longResultLines) {
 }
 
 std::shared_ptr<const keep::TextSnapshot> MainWindow::input_snapshot() {
-  return box_snapshot(*m_input->document());
+  return m_inputChunks->snapshot();
 }
 
 std::string MainWindow::decimals_utf8() {

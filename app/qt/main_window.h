@@ -28,6 +28,7 @@ namespace tavrel::app::qt {
 class DecimalsBox;
 class Hyperlinker;
 class PlainBox;
+class TextChunks;
 
 class MainWindow : public QWidget,
                    public core::Boxes,
@@ -115,7 +116,8 @@ class MainWindow : public QWidget,
   PlainBox* m_result = nullptr;
   QPushButton* m_calculate = nullptr;
   PlainBox* m_input = nullptr;
-  QTimer* m_keepTimer = nullptr;  // when the controller's keeping is due
+  std::unique_ptr<TextChunks> m_inputChunks;  // the input box's text, to keep
+  QTimer* m_keepTimer = nullptr;              // when the controller's keeping is due
   std::unique_ptr<window::FormController> m_controller;
 
   // Where the window's top-left corner lies from the pointer while the window follows the mouse

@@ -5,11 +5,15 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/keep/store.h"
+#include "app/qt/box_snapshot.h"
 #include "app/qt/edit_boxes.h"
 #include "app/qt/main_window.h"
 #include "support/qt/full_run.h"
@@ -48,6 +52,7 @@ class KeepingTest : public QObject, tavrel::support::qt::WindowFixture {
   void init();
   void cleanup();
 
+  void snapshotFollowsEveryEdit();
   void restoreAndKeepAgain_data();
   void restoreAndKeepAgain();
   void restoreShowsTheFirstLineInView();
@@ -68,6 +73,54 @@ void KeepingTest::init() {
 
 void KeepingTest::cleanup() {
   closeWindow();
+}
+
+void KeepingTest::snapshotFollowsEveryEdit() {
+  // The snapshot's chunks, read again only where the box changed, against the whole text read
+  // at once, after each of many seeded edits: typing, deleting across lines, large pastes
+  // (cut into many chunks), undo and redo, and emptying.
+  PlainBox box;
+  tavrel::app::qt::TextChunks chunks(*box.document());
+  connect(&box, &PlainBox::blocksChanged, &box,
+          [&chunks](std::size_t first, std::size_t last, std::size_t count) {
+            chunks.note_change(first, last, count);
+          });
+  std::mt19937 random(20261213);
+  const auto below = [&random](int n) {
+    return n <= 0 ? 0 : static_cast<int>(random() % static_cast<unsigned>(n));
+  };
+  const QString pieces[] = {QStringLiteral("1+2"), QStringLiteral("\n"), QStringLiteral("apples "),
+                            QString::fromUtf8("\xC2\xA0\xF0\x9F\x98\x80"),
+                            QString(QChar::LineSeparator)};
+  QString many;
+  for (int i = 0; i < 5000; ++i) many += QString::number(i) + QStringLiteral("*3\n");
+  box.replaceText(many, false);  // several chunks from the start
+  for (int step = 0; step < 400; ++step) {
+    QTextDocument& document = *box.document();
+    const int length = document.characterCount() - 1;
+    QTextCursor cursor(&document);
+    cursor.setPosition(below(length + 1));
+    const int kind = below(20);
+    if (kind < 10) {
+      QString typed;
+      for (int n = below(6); n >= 0; --n) typed += pieces[below(5)];
+      cursor.insertText(typed);
+    } else if (kind < 15) {
+      cursor.setPosition(std::min(length, cursor.position() + below(400)), QTextCursor::KeepAnchor);
+      cursor.removeSelectedText();
+    } else if (kind < 17) {
+      document.undo();
+    } else if (kind < 18) {
+      document.redo();
+    } else if (kind < 19) {
+      cursor.insertText(many);
+    } else if (below(4) == 0) {
+      box.replaceText(QString(), false);
+    }
+    if (below(3) != 0) continue;
+    QCOMPARE(chunks.snapshot()->utf8(), tavrel::app::qt::box_snapshot(document)->utf8());
+  }
+  QCOMPARE(chunks.snapshot()->utf8(), tavrel::app::qt::box_snapshot(*box.document())->utf8());
 }
 
 void KeepingTest::restoreAndKeepAgain_data() {
