@@ -4,15 +4,14 @@
 // document restored and its results computed) with 0, 1 and 16 MB kept; then keystrokes at the
 // start, the middle and the end of inputs of 1,000, 10,000 and 100,000 generated lines, each
 // timed from the key press until the window has repainted, beside a run that recomputes and
-// rewrites everything; then pastes of lines up to 64 MB, each followed by keeping the document:
-// the window thread's share (taking the text), the store's (the text to UTF-8, and the whole
-// write from taking to written) and the longest time the window's event loop was held while it
-// went on; and a single pasted line of growing length.
+// rewrites everything; then pastes of lines up to 64 MB, each followed by keeping the document
+// (see keeping); and a single pasted line of growing length.
 //
 //   start kept_bytes=N shown_ms=... usable_ms=... (median of R runs)
 //   keystroke lines=N median_ms=... p95_ms=... full_run_ms=...
 //   paste bytes=N lines=N paste_ms=... keystroke_ms=...
-//   keep bytes=N snapshot_ms=... utf8_ms=... save_ms=... longest_stall_ms=...
+//   keep bytes=N take_first_ms=... take_ms=... whole_copy_ms=... utf8_ms=... save_ms=...
+//        longest_stall_ms=...
 //   paste_line bytes=N paste_ms=... keystroke_ms=...
 #include <QApplication>
 #include <QClipboard>
@@ -163,7 +162,7 @@ void keystrokes(std::size_t count) {
   std::fflush(stdout);
 }
 
-void keeping(Window& w);
+void keeping(Window& w, tavrel::app::qt::TextChunks& chunks);
 
 // Keystrokes at the start and at the end after a paste; returns the slower one.
 double keystroke_after_paste(Window& w) {
@@ -184,6 +183,12 @@ void paste_lines(std::size_t bytes) {
     ++lines;
   }
   Window w;
+  // The text as the window holds it to keep, followed here as the window follows it.
+  tavrel::app::qt::TextChunks chunks(*w.input()->document());
+  QObject::connect(w.input(), &tavrel::app::qt::PlainBox::blocksChanged, w.input(),
+                   [&chunks](std::size_t first, std::size_t last, std::size_t count) {
+                     chunks.note_change(first, last, count);
+                   });
   const QString pasted = tavrel::app::qt::from_gbk(text);
   text = {};
   const double paste_ms = time_ms(w.window, [&] { paste(w.input(), pasted); });
@@ -191,25 +196,39 @@ void paste_lines(std::size_t bytes) {
   std::printf("paste bytes=%zu lines=%zu paste_ms=%.0f keystroke_ms=%.1f\n",
               w.window.get_text(Box::kInput).size(), lines, paste_ms, keystroke);
   std::fflush(stdout);
-  keeping(w);
+  keeping(w, chunks);
 }
 
-// Keeps the window's document as typing does, a second after a key, and prints what it cost.
-void keeping(Window& w) {
-  // What the paste left to keep is written first, so that the next write is the one timed.
+// Returns the milliseconds `take` holds the thread.
+template <typename Take>
+double held_ms(Take&& take) {
+  const Clock::time_point start = Clock::now();
+  take();
+  return ms_between(start, Clock::now());
+}
+
+// Keeps the window's document as typing does, a second after a key, and prints what it costs:
+// the window's share, taking the text (the first time after the paste, when the pasted text is
+// read into its chunks, and after a key, when one chunk is read again; beside it, a copy of the
+// whole text as the document gives it), the store's share (the text to UTF-8, the whole save
+// from taken to written) and the longest the window's event loop was held meanwhile.
+void keeping(Window& w, tavrel::app::qt::TextChunks& chunks) {
+  std::shared_ptr<const tavrel::app::keep::TextSnapshot> snapshot;
+  const double first_ms = held_ms([&] { snapshot = chunks.snapshot(); });
+  const double copy_ms =
+      held_ms([&] { tavrel::app::qt::box_snapshot(*w.input()->document())->empty(); });
+  std::size_t bytes = 0;
+  const double utf8_ms = held_ms([&] { bytes = snapshot->utf8().size(); });
+  w.placeCaret(0);
+  w.type(QStringLiteral("5"));
+  const double later_ms = held_ms([&] { chunks.snapshot(); });
+
+  // What the paste left to keep is written first, so that the write timed is the key's.
   QCoreApplication::processEvents();
   w.store.flush();
-  const QTextDocument& document = *w.input()->document();
-  const Clock::time_point taking = Clock::now();
-  const auto snapshot = tavrel::app::qt::box_snapshot(document);
-  const Clock::time_point taken = Clock::now();
-  const std::size_t bytes = snapshot->utf8().size();
-  const double utf8_ms = ms_between(taken, Clock::now());
-
   // A key, then the event loop runs with a timer that ticks every millisecond until the write
   // has ended: the longest gap between ticks is the longest the window was held.
   w.store.await_write();
-  w.placeCaret(0);
   w.type(QStringLiteral("7"));
   QEventLoop loop;
   QTimer tick;
@@ -223,8 +242,10 @@ void keeping(Window& w) {
   });
   tick.start(1);
   loop.exec();
-  std::printf("keep bytes=%zu snapshot_ms=%.1f utf8_ms=%.1f save_ms=%.0f longest_stall_ms=%.1f\n",
-              bytes, ms_between(taking, taken), utf8_ms, w.store.save_ms(), longest);
+  std::printf(
+      "keep bytes=%zu take_first_ms=%.1f take_ms=%.2f whole_copy_ms=%.1f utf8_ms=%.1f "
+      "save_ms=%.0f longest_stall_ms=%.1f\n",
+      bytes, first_ms, later_ms, copy_ms, utf8_ms, w.store.save_ms(), longest);
   std::fflush(stdout);
 }
 

@@ -24,11 +24,11 @@ start_scratch
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 export LC_ALL=C.UTF-8 XDG_RUNTIME_DIR=$work
 
-# fresh_state: a state folder of the part's own; sets kept, the folder the window keeps in.
+# fresh_state: a state folder of the part's own; sets folder, the folder the window keeps in.
 fresh_state() {
   XDG_STATE_HOME=$(mktemp -d -p "$work" state.XXXXXX)
   export XDG_STATE_HOME
-  kept=$XDG_STATE_HOME/tavrel
+  folder=$XDG_STATE_HOME/tavrel
 }
 
 # expect_input TEXT: the restarted window's input box holds TEXT with its caret where "#" is.
@@ -114,7 +114,7 @@ wait_exit
 pid=$second_pid
 kill -TERM "$pid"
 wait_exit
-documents=$(for text in "$kept"/document-*.txt; do printf '%s\n' "$(cat "$text")"; done | sort)
+documents=$(for text in "$folder"/document-*.txt; do printf '%s\n' "$(cat "$text")"; done | sort)
 [ "$documents" = $'first window\nsecond window' ] || fail "$part: the documents are $documents"
 # Restarted together: the first takes the document kept last, the second the other one.
 start_window
@@ -136,13 +136,13 @@ focus_window
 type_lines 'to be emptied'
 xdotool key Escape
 wait_exit
-[ -f "$kept/document-1.txt" ] || fail "$part: nothing was kept"
+[ -f "$folder/document-1.txt" ] || fail "$part: nothing was kept"
 start_window
 focus_window
 xdotool key ctrl+a BackSpace Escape
 wait_exit
-if compgen -G "$kept/document-*.txt" >/dev/null || compgen -G "$kept/document-*.keep" >/dev/null; then
-  fail "$part: the emptied document was not forgotten: $(ls "$kept")"
+if compgen -G "$folder/document-*.txt" >/dev/null || compgen -G "$folder/document-*.keep" >/dev/null; then
+  fail "$part: the emptied document was not forgotten: $(ls "$folder")"
 fi
 start_window
 expect_input '#'
@@ -152,7 +152,7 @@ echo "ok: $part"
 
 part="a file in the state folder's place"
 fresh_state
-printf 'not a folder' >"$kept"
+printf 'not a folder' >"$folder"
 start_window
 focus_window
 type_lines '5+5'
@@ -163,7 +163,7 @@ copy_with click_control copy
 xdotool key Escape
 wait_exit
 [ "$status" -eq 0 ] || fail "$part: exit status $status"
-[ "$(cat "$kept")" = 'not a folder' ] || fail "$part: the file was changed"
+[ "$(cat "$folder")" = 'not a folder' ] || fail "$part: the file was changed"
 echo "ok: $part"
 
 # damaged NAME TEXT_FILE RECORD_FILE EXPECTED_START: a kept document with these files (an empty
@@ -172,19 +172,19 @@ echo "ok: $part"
 damaged() {
   part="damaged kept files: $1"
   fresh_state
-  mkdir -p "$kept"
+  mkdir -p "$folder"
   local original=$work/original
   rm -rf "$original"
   mkdir "$original"
-  if [ -n "$2" ]; then cp "$2" "$original/document-1.txt" && cp "$2" "$kept/document-1.txt"; fi
-  if [ -n "$3" ]; then cp "$3" "$original/document-1.keep" && cp "$3" "$kept/document-1.keep"; fi
+  if [ -n "$2" ]; then cp "$2" "$original/document-1.txt" && cp "$2" "$folder/document-1.txt"; fi
+  if [ -n "$3" ]; then cp "$3" "$original/document-1.keep" && cp "$3" "$folder/document-1.keep"; fi
   start_window
   focus_window
   input_with_marker
   [[ $clipboard == "$4"* ]] || fail "$part: the input box holds $(printf %q "${clipboard:0:40}")"
   local aside
-  for aside in "$kept"/document-1.damaged-*; do
-    [ -f "$aside" ] || fail "$part: nothing was set aside: $(ls "$kept")"
+  for aside in "$folder"/document-1.damaged-*; do
+    [ -f "$aside" ] || fail "$part: nothing was set aside: $(ls "$folder")"
     cmp -s "$aside" "$original/document-1.${aside##*.}" || fail "$part: $aside was changed"
     poll 10 window_title_has "${aside##*/}" || fail "$part: the title is $(window_title)"
   done
@@ -209,17 +209,17 @@ focus_window
 type_lines 'not kept'
 xdotool key Escape
 wait_exit
-[ ! -e "$kept" ] || fail "$part: the window wrote $(ls -R "$kept")"
+[ ! -e "$folder" ] || fail "$part: the window wrote $(ls -R "$folder")"
 # A kept document is neither restored nor touched.
 start_window
 focus_window
 type_lines 'kept before'
 xdotool key Escape
 wait_exit
-cp -a "$kept" "$work/before"
+cp -a "$folder" "$work/before"
 start_window --no-keep
 expect_input '#'
 xdotool key Escape
 wait_exit
-diff -r "$work/before" "$kept" >/dev/null || fail "$part: the kept files changed"
+diff -r "$work/before" "$folder" >/dev/null || fail "$part: the kept files changed"
 echo "ok: $part"

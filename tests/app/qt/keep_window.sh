@@ -4,9 +4,11 @@
 # scripts set tavrel (the start-up driver, whose TAVREL_TEST_SEAM=ready says when the kept
 # document is in the boxes) and places (tavrel_form_places), and XDG_STATE_HOME.
 # shellcheck shell=bash
+# shellcheck disable=SC2154 # work, tavrel and places are the sourcing script's
 
 # start_window [ARGUMENT...]: starts a window and waits until its kept document is in the boxes
 # and keeping has begun; sets pid and wid.
+# shellcheck disable=SC2120 # the keeping test passes arguments
 start_window() {
   local out
   out=$(mktemp -p "$work" out.XXXXXX)
@@ -51,11 +53,14 @@ copy_with() {
   local own="tavrel test $RANDOM$RANDOM"
   printf %s "$own" | xclip -selection clipboard -i
   "$@"
-  clipboard_other_than() {
-    clipboard=$(xclip -selection clipboard -o -t UTF8_STRING 2>/dev/null && printf x) &&
-      clipboard=${clipboard%x} && [ "$clipboard" != "$1" ]
-  }
   poll 20 clipboard_other_than "$own" || fail "the window copied nothing"
+}
+
+# clipboard_other_than TEXT: sets clipboard to the clipboard's text (its last line break
+# included); true when that is not TEXT.
+clipboard_other_than() {
+  clipboard=$(xclip -selection clipboard -o -t UTF8_STRING 2>/dev/null && printf x) &&
+    clipboard=${clipboard%x} && [ "$clipboard" != "$1" ]
 }
 
 # input_with_marker: types "#" where the input box's caret is and sets clipboard to the box's
@@ -84,9 +89,14 @@ window_title() {
   xdotool getwindowname "$wid"
 }
 
+# window_ended: true once the window's process has ended.
+window_ended() {
+  ! kill -0 "$pid" 2>/dev/null
+}
+
 # wait_exit: waits for the window's process to end and sets status to its exit status.
 wait_exit() {
-  poll 60 eval '! kill -0 "$pid" 2>/dev/null' || fail "the window did not end"
+  poll 60 window_ended || fail "the window did not end"
   status=0
   { wait "$pid"; } 2>/dev/null || status=$?  # without the shell's note of a killed job
   waited_for "$pid"
