@@ -58,7 +58,10 @@ std::vector<qsizetype> run_ends(const QString& raw, std::size_t per) {
 TextChunks::TextChunks(const QTextDocument& document)
     : m_document(document),
       m_chunks{{static_cast<std::size_t>(document.blockCount()), QString(), true}},
-      m_blocks(static_cast<std::size_t>(document.blockCount())) {}
+      m_blocks(static_cast<std::size_t>(document.blockCount())) {
+  m_reader.setInterval(0);
+  QObject::connect(&m_reader, &QTimer::timeout, &m_reader, [this] { read_some(); });
+}
 
 void TextChunks::note_change(std::size_t first, std::size_t last, std::size_t count) {
   // The new blocks first..last took the place of `replaced` blocks from `first` on.
@@ -67,6 +70,7 @@ void TextChunks::note_change(std::size_t first, std::size_t last, std::size_t co
     // Not a change the chunks can follow: everything is read again.
     m_chunks = {Chunk{count, QString(), true}};
     m_blocks = count;
+    if (count > 2 * kChunkBlocks && !m_reader.isActive()) m_reader.start();
     return;
   }
   const std::size_t replaced = std::min(m_blocks - first, m_blocks + added - count);
@@ -80,6 +84,27 @@ void TextChunks::note_change(std::size_t first, std::size_t last, std::size_t co
   const std::size_t blocks = end - start - replaced + added;
   m_chunks.insert(m_chunks.erase(from, to), Chunk{blocks, QString(), true});
   m_blocks = count;
+  if (blocks > 2 * kChunkBlocks && !m_reader.isActive()) m_reader.start();
+}
+
+bool TextChunks::large_change_left() const {
+  return std::any_of(m_chunks.begin(), m_chunks.end(), [](const Chunk& chunk) {
+    return chunk.changed && chunk.blocks > 2 * kChunkBlocks;
+  });
+}
+
+void TextChunks::read_some() {
+  std::size_t start = 0;
+  auto chunk = m_chunks.begin();
+  for (; chunk != m_chunks.end(); start += (chunk++)->blocks) {
+    if (chunk->changed && chunk->blocks > 2 * kChunkBlocks) break;
+  }
+  if (chunk == m_chunks.end()) return m_reader.stop();
+  // Its first blocks are read; the rest stays a changed chunk of its own.
+  const std::size_t rest = chunk->blocks - kChunkBlocks;
+  *chunk = Chunk{kChunkBlocks, raw_blocks(m_document, start, start + kChunkBlocks), false};
+  m_chunks.insert(chunk + 1, Chunk{rest, QString(), true});
+  if (!large_change_left()) m_reader.stop();
 }
 
 std::shared_ptr<const keep::TextSnapshot> TextChunks::snapshot() {
@@ -117,6 +142,7 @@ void TextChunks::read_changed() {
     start += blocks;
   }
   m_chunks = std::move(chunks);
+  m_reader.stop();
 }
 
 std::shared_ptr<const keep::TextSnapshot> box_snapshot(const QTextDocument& document) {

@@ -5,7 +5,8 @@
 # folder that cannot be made, damaged kept files, and --no-keep. Each part keeps in a state
 # folder of its own.
 # Usage: keep_test.sh <tavrel_startup_driver> <tavrel_form_places> <tavrel_close_window>
-# Needs xvfb-run and xauth (xvfb, xauth), xdotool and xclip; exits 77 (skipped) without them.
+# Needs xvfb-run and xauth (xvfb, xauth), xdotool, xclip and xprop (x11-utils); exits 77
+# (skipped) without them.
 set -euo pipefail
 here=$(dirname "$(readlink -f "$0")")
 # shellcheck source=support/x_server.sh
@@ -14,7 +15,7 @@ here=$(dirname "$(readlink -f "$0")")
 . "$here/keep_window.sh"
 
 if [ "${1:-}" != --inside ]; then
-  require_tools xvfb-run xauth xdotool xclip
+  require_tools xvfb-run xauth xdotool xclip xprop
   exec xvfb-run -a -s "$XVFB_SERVER_ARGS" "$0" --inside "$@"
 fi
 shift

@@ -78,7 +78,8 @@ void KeepingTest::cleanup() {
 void KeepingTest::snapshotFollowsEveryEdit() {
   // The snapshot's chunks, read again only where the box changed, against the whole text read
   // at once, after each of many seeded edits: typing, deleting across lines, large pastes
-  // (cut into many chunks), undo and redo, and emptying.
+  // (cut into many chunks, and read a chunk at a time while events are handled in between),
+  // undo and redo, and emptying.
   PlainBox box;
   tavrel::app::qt::TextChunks chunks(*box.document());
   connect(&box, &PlainBox::blocksChanged, &box,
@@ -117,9 +118,15 @@ void KeepingTest::snapshotFollowsEveryEdit() {
     } else if (below(4) == 0) {
       box.replaceText(QString(), false);
     }
+    for (int turns = below(3); turns > 0; --turns) QCoreApplication::processEvents();
     if (below(3) != 0) continue;
     QCOMPARE(chunks.snapshot()->utf8(), tavrel::app::qt::box_snapshot(document)->utf8());
   }
+  QCOMPARE(chunks.snapshot()->utf8(), tavrel::app::qt::box_snapshot(*box.document())->utf8());
+  // A large paste is read while the event loop is idle, until none of it is left to read.
+  QTextCursor(box.document()).insertText(many);
+  QVERIFY(chunks.reading());
+  QTRY_VERIFY(!chunks.reading());
   QCOMPARE(chunks.snapshot()->utf8(), tavrel::app::qt::box_snapshot(*box.document())->utf8());
 }
 
