@@ -10,8 +10,8 @@
 //   start kept_bytes=N shown_ms=... usable_ms=... (median of R runs)
 //   keystroke lines=N median_ms=... p95_ms=... full_run_ms=...
 //   paste bytes=N lines=N paste_ms=... keystroke_ms=...
-//   keep bytes=N take_first_ms=... take_ms=... whole_copy_ms=... utf8_ms=... save_ms=...
-//        longest_stall_ms=...
+//   keep bytes=N reading_stall_ms=... take_first_ms=... take_ms=... whole_copy_ms=...
+//        utf8_ms=... save_ms=... longest_stall_ms=... idle_stall_ms=...
 //   paste_line bytes=N paste_ms=... keystroke_ms=...
 #include <QApplication>
 #include <QClipboard>
@@ -207,12 +207,37 @@ double held_ms(Take&& take) {
   return ms_between(start, Clock::now());
 }
 
-// Keeps the window's document as typing does, a second after a key, and prints what it costs:
-// the window's share, taking the text (the first time after the paste, when the pasted text is
-// read into its chunks, and after a key, when one chunk is read again; beside it, a copy of the
-// whole text as the document gives it), the store's share (the text to UTF-8, the whole save
-// from taken to written) and the longest the window's event loop was held meanwhile.
+// Runs the event loop, with a timer that ticks every millisecond, until done() (or, with no
+// done, for `at_most`); returns the longest gap between ticks: the longest the loop was held.
+template <typename Done>
+double longest_stall_until(Done&& done, std::chrono::milliseconds at_most) {
+  QEventLoop loop;
+  QTimer tick;
+  const Clock::time_point end = Clock::now() + at_most;
+  Clock::time_point last = Clock::now();
+  double longest = 0;
+  QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+    const Clock::time_point now = Clock::now();
+    longest = std::max(longest, ms_between(last, now));
+    last = now;
+    if (done() || now >= end) loop.quit();
+  });
+  tick.start(1);
+  loop.exec();
+  return longest;
+}
+
+// Keeps the window's document as typing does, a second after a key, and prints what it costs.
+// The window's share: reading the pasted text into the chunks of the text to keep, a chunk at a
+// time while the event loop is idle (the longest the loop was held meanwhile; the window and this
+// benchmark each read their own), then taking the text (the first time after the paste, and
+// after a key; beside it, a copy of the whole text as the document gives it). The store's share:
+// the text to UTF-8, and the whole save from taken to written. Then the longest the event loop was
+// held while a key's save went on, beside the longest it was held in a second with nothing to do
+// (what the machine's other work costs it).
 void keeping(Window& w, tavrel::app::qt::TextChunks& chunks) {
+  const double reading_stall_ms =
+      longest_stall_until([&] { return !chunks.reading(); }, std::chrono::minutes(5));
   std::shared_ptr<const tavrel::app::keep::TextSnapshot> snapshot;
   const double first_ms = held_ms([&] { snapshot = chunks.snapshot(); });
   const double copy_ms =
@@ -226,26 +251,16 @@ void keeping(Window& w, tavrel::app::qt::TextChunks& chunks) {
   // What the paste left to keep is written first, so that the write timed is the key's.
   QCoreApplication::processEvents();
   w.store.flush();
-  // A key, then the event loop runs with a timer that ticks every millisecond until the write
-  // has ended: the longest gap between ticks is the longest the window was held.
+  const double idle_ms = longest_stall_until([] { return false; }, std::chrono::seconds(1));
   w.store.await_write();
   w.type(QStringLiteral("7"));
-  QEventLoop loop;
-  QTimer tick;
-  Clock::time_point last = Clock::now();
-  double longest = 0;
-  QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-    const Clock::time_point now = Clock::now();
-    longest = std::max(longest, ms_between(last, now));
-    last = now;
-    if (w.store.written()) loop.quit();
-  });
-  tick.start(1);
-  loop.exec();
+  const double save_stall_ms =
+      longest_stall_until([&] { return w.store.written(); }, std::chrono::minutes(5));
   std::printf(
-      "keep bytes=%zu take_first_ms=%.1f take_ms=%.2f whole_copy_ms=%.1f utf8_ms=%.1f "
-      "save_ms=%.0f longest_stall_ms=%.1f\n",
-      bytes, first_ms, later_ms, copy_ms, utf8_ms, w.store.save_ms(), longest);
+      "keep bytes=%zu reading_stall_ms=%.1f take_first_ms=%.2f take_ms=%.2f whole_copy_ms=%.1f "
+      "utf8_ms=%.1f save_ms=%.0f longest_stall_ms=%.1f idle_stall_ms=%.1f\n",
+      bytes, reading_stall_ms, first_ms, later_ms, copy_ms, utf8_ms, w.store.save_ms(),
+      save_stall_ms, idle_ms);
   std::fflush(stdout);
 }
 
