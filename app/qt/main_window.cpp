@@ -372,7 +372,9 @@ void MainWindow::restore_boxes(const keep::Restored& document) {
 }
 
 void MainWindow::keep_after(std::chrono::milliseconds delay) {
-  m_keepTimer->start(delay);
+  // A change noted after the window was held longer than the longest wait (a long paste) is due
+  // already: the timer takes no time below zero.
+  m_keepTimer->start(std::max(delay, std::chrono::milliseconds(0)));
 }
 
 void MainWindow::post(std::function<void()> task) {

@@ -9,9 +9,11 @@
 #include <QTextDocument>
 #include <random>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "app/keep/schedule.h"
 #include "app/keep/store.h"
 #include "app/qt/box_snapshot.h"
 #include "app/qt/edit_boxes.h"
@@ -58,6 +60,7 @@ class KeepingTest : public QObject, tavrel::support::qt::WindowFixture {
   void restoreShowsTheFirstLineInView();
   void linesCutByLineSeparators();
   void typingIsKeptOnceDue();
+  void keptAfterTheWindowWasHeld();
   void closingKeepsAtOnce();
   void noticesInTheTitle();
 
@@ -232,6 +235,18 @@ void KeepingTest::typingIsKeptOnceDue() {
   QTRY_COMPARE_WITH_TIMEOUT(m_store.kept.size(), std::size_t{2}, 5000);
   QCOMPARE(m_store.kept.back().decimals, std::string("4"));
   QCOMPARE(m_store.flushes, 0);  // keeping in the store's own time
+}
+
+void KeepingTest::keptAfterTheWindowWasHeld() {
+  controller().keep_in(&m_store);
+  // State: a key, then the window's thread held longer than the longest wait, as a long paste
+  // holds it. Action: another key. Expected: kept at once, not forgotten.
+  input()->setFocus();
+  typeText(input(), QStringLiteral("1"));
+  std::this_thread::sleep_for(tavrel::app::keep::kLongestBehind + std::chrono::milliseconds(200));
+  typeText(input(), QStringLiteral("2"));
+  QTRY_COMPARE_WITH_TIMEOUT(m_store.kept.size(), std::size_t{1}, 5000);
+  QCOMPARE(m_store.kept.front().input->utf8(), std::string("12"));
 }
 
 void KeepingTest::closingKeepsAtOnce() {
