@@ -187,6 +187,14 @@ SOAK_RUNS ?= 30
 windows-soak: build windows
 	scripts/windows-soak $(SOAK_RUNS) $(WIN_BUILD)
 
+# The Qt window killed with SIGKILL at random moments while xdotool types, KEEP_SOAK_RUNS times on
+# a virtual X server: the pass count and the longest time the restored text was behind.
+.PHONY: keep-soak
+KEEP_SOAK_RUNS ?= 50
+keep-soak: configure
+	cmake --build $(BUILD) -j $(JOBS) --target tavrel_startup_driver tavrel_form_places
+	scripts/keep-soak $(KEEP_SOAK_RUNS) $(BUILD)
+
 # The Windows window's keystroke benchmark, under Wine on a virtual X server in the window
 # tests' own prefix; it prints figures and is not part of test.
 .PHONY: windows-bench
@@ -223,7 +231,7 @@ window-startup-bench: configure
 	@runtime=$$(mktemp -d); trap 'rm -rf "$$runtime"' EXIT; \
 	for locale in C.UTF-8 zh_CN.UTF-8; do \
 	  echo "== LANG=$$locale"; \
-	  env -u LC_ALL -u LC_MESSAGES LANG=$$locale XDG_RUNTIME_DIR=$$runtime \
+	  env -u LC_ALL -u LC_MESSAGES LANG=$$locale XDG_RUNTIME_DIR=$$runtime XDG_STATE_HOME=$$runtime \
 	    xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
 	    $(BUILD)/tests/app/qt/tavrel_startup_time $(STARTUP_RUNS) $(BUILD)/app/qt/tavrel | tail -n 1; \
 	done

@@ -41,12 +41,18 @@ bool is_toolkit_option(std::string_view argument) {
   return false;
 }
 
-// Returns the index of the first argument that asks tavrel for anything, or argc.
-int first_request(int argc, const char* const* argv) {
+// tavrel's own option that changes how the window runs, rather than asking for a text.
+constexpr std::string_view kNoKeep = "--no-keep";
+
+// Returns the index of the first argument that asks tavrel for anything (other than --no-keep),
+// or argc; with `no_keep`, whether --no-keep comes before it.
+int first_request(int argc, const char* const* argv, bool* no_keep = nullptr) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     if (is_toolkit_option_with_value(argument)) {
       ++i;  // its value
+    } else if (argument == kNoKeep) {
+      if (no_keep != nullptr) *no_keep = true;
     } else if (!is_toolkit_option(argument)) {
       return i;
     }
@@ -77,13 +83,24 @@ std::string unknown_argument_message(const char* argument) {
          name;
 }
 
+bool keeps_document(int argc, const char* const* argv) {
+  bool no_keep = false;
+  first_request(argc, argv, &no_keep);
+  return !no_keep;
+}
+
 const char* info_text(InfoRequest request) {
   switch (request) {
     case InfoRequest::kHelp:
-      return "Usage: tavrel [toolkit options]\n"
+      return "Usage: tavrel [--no-keep] [toolkit options]\n"
              "Opens the calculator's window: type or paste text into its input box, one formula\n"
              "per line, and the result box shows each line's arithmetic with its value.\n"
              "\n"
+             "What the boxes hold is kept, and comes back at the next start, however the window\n"
+             "ends: in $XDG_STATE_HOME/tavrel/ (by default ~/.local/state/tavrel/), as plain\n"
+             "text files, one document a window. Emptying the input box forgets the document.\n"
+             "\n"
+             "  --no-keep   keep nothing: start empty, and read and write no files\n"
              "  -h, --help  show this text\n"
              "  --version   show the version\n"
              "\n"

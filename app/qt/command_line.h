@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The options tavrel answers itself, before the toolkit starts and whether or not there is a
-// display: --help (-h) and --version, and any argument that is neither one of these nor one of
-// the toolkit's. The toolkit's options go to the toolkit.
+// display: --help (-h) and --version, and any argument that is neither one of these, nor
+// --no-keep, nor one of the toolkit's. The toolkit's options go to the toolkit.
 #pragma once
 
 #include <cstdio>
@@ -15,6 +15,9 @@ enum class InfoRequest { kNone, kHelp, kVersion, kUnknownArgument };
 // argument that asks anything: "--help" or "-h", "--version", or an argument that is no option
 // of tavrel's or of the toolkit's (kUnknownArgument); kNone when there is none.
 InfoRequest info_request(int argc, const char* const* argv);
+
+// Returns false when the command line asks the window to keep nothing (--no-keep).
+bool keeps_document(int argc, const char* const* argv);
 
 // Returns the first argument that is no option of tavrel's or of the toolkit's, or null.
 const char* unknown_argument(int argc, const char* const* argv);

@@ -47,29 +47,6 @@ bool types_characters(const QKeyEvent& event) {
   return !codes.isEmpty() && QChar::isPrint(codes.front()) && !(event.modifiers() & commands);
 }
 
-// Returns blocks [first, end) of the document as it stores them, each followed by U+2029 except
-// the document's last block.
-QString raw_blocks(const QTextDocument& document, std::size_t first, std::size_t end) {
-  const auto count = static_cast<std::size_t>(document.blockCount());
-  end = std::min(end, count);
-  if (first >= end) return {};
-  const QTextBlock from = document.findBlockByNumber(static_cast<int>(first));
-  // A long stretch is cheaper to cut out of the whole text than to collect block by block.
-  if ((end - first) * 4 > count) {
-    QString all = document.toRawText();
-    const int start = from.position();
-    if (end == count) return start == 0 ? all : all.mid(start);
-    return all.mid(start, document.findBlockByNumber(static_cast<int>(end)).position() - start);
-  }
-  QString raw;
-  std::size_t i = first;
-  for (QTextBlock block = from; block.isValid() && i < end; block = block.next(), ++i) {
-    raw += block.text();
-    if (i + 1 < count) raw += QChar(QChar::ParagraphSeparator);
-  }
-  return raw;
-}
-
 // Returns blocks [first, end) of a multi-line box as its text reads them (every line break as
 // CR LF, a no-break space as a blank, as core_text of the box's text gives them), with the
 // number of pieces its own line breaks cut each block into.
@@ -113,6 +90,27 @@ std::pair<std::size_t, std::size_t> changed_blocks(const QTextDocument& document
 }
 
 }  // namespace
+
+QString raw_blocks(const QTextDocument& document, std::size_t first, std::size_t end) {
+  const auto count = static_cast<std::size_t>(document.blockCount());
+  end = std::min(end, count);
+  if (first >= end) return {};
+  const QTextBlock from = document.findBlockByNumber(static_cast<int>(first));
+  // A long stretch is cheaper to cut out of the whole text than to collect block by block.
+  if ((end - first) * 4 > count) {
+    QString all = document.toRawText();
+    const int start = from.position();
+    if (end == count) return start == 0 ? all : all.mid(start);
+    return all.mid(start, document.findBlockByNumber(static_cast<int>(end)).position() - start);
+  }
+  QString raw;
+  std::size_t i = first;
+  for (QTextBlock block = from; block.isValid() && i < end; block = block.next(), ++i) {
+    raw += block.text();
+    if (i + 1 < count) raw += QChar(QChar::ParagraphSeparator);
+  }
+  return raw;
+}
 
 PlainBox::PlainBox(QWidget* parent) : QPlainTextEdit(parent) {
   setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -197,6 +195,26 @@ core::BlockText PlainBox::readBlocks(std::size_t first, std::size_t end) const {
 
 std::size_t PlainBox::blockCount() const {
   return static_cast<std::size_t>(document()->blockCount());
+}
+
+void PlainBox::restoreText(const QString& text, int top, int line, int column) {
+  replaceText(text, false);
+  const QTextDocument& doc = *document();
+  const int last = doc.blockCount() - 1;
+  // From the end, a line above the view scrolls in as the first line in view.
+  moveCursor(QTextCursor::End);
+  setTextCursor(QTextCursor(doc.findBlockByNumber(std::clamp(top, 0, last))));
+  const QTextBlock block = doc.findBlockByNumber(std::clamp(line, 0, last));
+  int at = std::clamp(column, 0, block.length() - 1);  // the length counts the line break
+  // A column between the two halves of a surrogate pair goes before the pair.
+  if (at > 0 && block.text().at(at - 1).isHighSurrogate()) --at;
+  QTextCursor caret(block);
+  caret.setPosition(block.position() + at);
+  setTextCursor(caret);
+}
+
+int PlainBox::firstBlockInView() const {
+  return firstVisibleBlock().blockNumber();
 }
 
 void PlainBox::reportBlocks(int position, int added) {

@@ -9,7 +9,13 @@
 
 #include "app/core/live_run.h"
 
+class QTextDocument;
+
 namespace tavrel::app::qt {
+
+// Returns blocks [first, end) of the document as it stores them, each followed by U+2029 except
+// the document's last block.
+QString raw_blocks(const QTextDocument& document, std::size_t first, std::size_t end);
 
 // A multi-line edit box: wraps at its width, has no scroll bars, and reports every change of its
 // text once through changed(), its own replace and append included.
@@ -43,6 +49,14 @@ class PlainBox : public QPlainTextEdit {
 
   // Returns the number of blocks.
   std::size_t blockCount() const;
+
+  // Makes `text` the box's first state: the whole text without an undo step (the undo history
+  // goes), the first line in view `top` and the caret in line `line` at `column` (UTF-16 units),
+  // each clamped to the text; changed() follows exactly once.
+  void restoreText(const QString& text, int top, int line, int column);
+
+  // Returns the number of the first block in view.
+  int firstBlockInView() const;
 
   // Wraps at word boundaries again, as the box does until a block longer than kLongBlock comes
   // in; the caller knows when none is left.

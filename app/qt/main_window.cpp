@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
@@ -13,12 +14,17 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QShortcut>
+#include <QTextBlock>
+#include <QTimer>
 #include <QWindow>
+#include <algorithm>
+#include <climits>
 #include <initializer_list>
 #include <memory>
 #include <utility>
 
 #include "app/qt/accessibility.h"
+#include "app/qt/box_snapshot.h"
 #include "app/qt/box_text.h"
 #include "app/qt/edit_boxes.h"
 #include "app/qt/hyperlinker.h"
@@ -99,6 +105,9 @@ MainWindow::MainWindow(core::ResultCache* results, QWidget* parent)
   install_form_accessibility();
   createControls();
   fit_captions_to_face(*this);
+  m_inputChunks = std::make_unique<TextChunks>(*m_input->document());
+  m_keepTimer = new QTimer(this);
+  m_keepTimer->setSingleShot(true);
   window::FormView& view = *this;
   core::ResultBox& resultBox = *this;
   m_controller =
@@ -131,8 +140,10 @@ void MainWindow::connectHandlers() {
   window::FormController* controller = m_controller.get();
   connect(m_calculate, &QPushButton::clicked, this, [controller] { controller->on_calculate(); });
   connect(m_input, &PlainBox::changed, this, [controller] { controller->on_input_changed(); });
+  TextChunks* chunks = m_inputChunks.get();
   connect(m_input, &PlainBox::blocksChanged, this,
-          [controller](std::size_t first, std::size_t last, std::size_t count) {
+          [controller, chunks](std::size_t first, std::size_t last, std::size_t count) {
+            chunks->note_change(first, last, count);
             controller->note_input_change(first, last, count);
           });
   connect(m_result, &QPlainTextEdit::textChanged, this,
@@ -143,6 +154,9 @@ void MainWindow::connectHandlers() {
           [controller] { controller->on_input_double_click(); });
   connect(m_decimals, &DecimalsBox::leaving, this,
           [controller] { controller->on_decimals_left(); });
+  connect(m_decimals, &QLineEdit::textChanged, this,
+          [controller] { controller->on_decimals_changed(); });
+  connect(m_keepTimer, &QTimer::timeout, this, [controller] { controller->on_keep_due(); });
   // Esc, from whichever control has the focus.
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   connect(escape, &QShortcut::activated, this, [controller] { controller->on_escape(); });
@@ -249,6 +263,11 @@ void MainWindow::applyLayout(int clientWidth, int clientHeight) {
   m_result->resize(m_result->width(), layout.result_height);
 }
 
+void MainWindow::closeEvent(QCloseEvent* event) {
+  m_controller->keep_now();
+  event->accept();
+}
+
 void MainWindow::mousePressEvent(QMouseEvent* event) {
   const QWidget* under = childAt(event->position().toPoint());
   const QByteArray name = under != nullptr ? under->objectName().toUtf8() : form::kWindow;
@@ -318,6 +337,59 @@ void MainWindow::leave_box() {
 void MainWindow::after_run(bool longInputLines, bool longResultLines) {
   if (!longInputLines) m_input->relaxWrapping();
   if (!longResultLines) m_result->relaxWrapping();
+}
+
+std::shared_ptr<const keep::TextSnapshot> MainWindow::input_snapshot() {
+  return m_inputChunks->snapshot();
+}
+
+std::string MainWindow::decimals_utf8() {
+  return m_decimals->text().toStdString();
+}
+
+keep::Place MainWindow::input_caret() {
+  // A line of the kept text is a block, or a piece of one that line separators (Shift+Return)
+  // cut; those of the blocks above the caret's are not counted, which would cost a walk over
+  // the whole text.
+  const QTextCursor caret = m_input->textCursor();
+  const QString before = caret.block().text().left(caret.positionInBlock());
+  const qsizetype cut = before.lastIndexOf(QChar(QChar::LineSeparator));
+  return {static_cast<std::size_t>(caret.blockNumber() + before.count(QChar::LineSeparator)),
+          static_cast<std::size_t>(before.size() - (cut + 1))};
+}
+
+std::size_t MainWindow::input_top_line() {
+  return static_cast<std::size_t>(std::max(0, m_input->firstBlockInView()));
+}
+
+void MainWindow::restore_boxes(const keep::Restored& document) {
+  const auto clamped = [](std::size_t n) {
+    return static_cast<int>(std::min<std::size_t>(n, INT_MAX));
+  };
+  m_input->restoreText(QString::fromStdString(document.input), clamped(document.top_line),
+                       clamped(document.caret.line), clamped(document.caret.column));
+  m_decimals->setText(QString::fromStdString(document.decimals));
+}
+
+void MainWindow::keep_after(std::chrono::milliseconds delay) {
+  // A change noted after the window was held longer than the longest wait (a long paste) is due
+  // already: the timer takes no time below zero.
+  m_keepTimer->start(std::max(delay, std::chrono::milliseconds(0)));
+}
+
+void MainWindow::post(std::function<void()> task) {
+  QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
+}
+
+void MainWindow::show_keep_notice(std::string_view notice) {
+  const QString caption = QString::fromUtf8(window::kCaption);
+  const QString text = QString::fromUtf8(notice.data(), static_cast<qsizetype>(notice.size()));
+  const QString title = text.isEmpty() ? caption : caption + QStringLiteral(" - ") + text;
+  if (title == windowTitle()) return;
+  setWindowTitle(title);
+  // The title names the window for a screen reader; the notice is also said where the focus is.
+  tell_name_changed(this);
+  if (!text.isEmpty()) speak_for(focusWidget() != nullptr ? focusWidget() : this, text);
 }
 
 }  // namespace tavrel::app::qt

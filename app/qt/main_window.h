@@ -5,8 +5,12 @@
 
 #include <QPoint>
 #include <QWidget>
+#include <chrono>
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "app/core/boxes.h"
@@ -17,12 +21,14 @@
 
 class QLabel;
 class QPushButton;
+class QTimer;
 
 namespace tavrel::app::qt {
 
 class DecimalsBox;
 class Hyperlinker;
 class PlainBox;
+class TextChunks;
 
 class MainWindow : public QWidget,
                    public core::Boxes,
@@ -48,7 +54,13 @@ class MainWindow : public QWidget,
   // Inserts t after the box's last character, with the caret there and scrolled into view.
   void append_text(core::Box box, std::string_view t) override;
 
+  // Returns the form's controller, for the program to keep the window's document with.
+  window::FormController& controller() { return *m_controller; }
+
  protected:
+  // Every close (Esc, the close button, Alt+F4, a signal, the session ending) keeps the
+  // document before the window goes.
+  void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
   // Presses on the form's drag targets (the window's empty client area, a label or a picture box)
@@ -85,6 +97,15 @@ class MainWindow : public QWidget,
   void leave_box() override;
   void after_run(bool longInputLines, bool longResultLines) override;
 
+  std::shared_ptr<const keep::TextSnapshot> input_snapshot() override;
+  std::string decimals_utf8() override;
+  keep::Place input_caret() override;
+  std::size_t input_top_line() override;
+  void restore_boxes(const keep::Restored& document) override;
+  void keep_after(std::chrono::milliseconds delay) override;
+  void post(std::function<void()> task) override;
+  void show_keep_notice(std::string_view notice) override;
+
   Hyperlinker* m_link = nullptr;
   DecimalsBox* m_decimals = nullptr;
   QLabel* m_decimalsCaption = nullptr;
@@ -95,6 +116,8 @@ class MainWindow : public QWidget,
   PlainBox* m_result = nullptr;
   QPushButton* m_calculate = nullptr;
   PlainBox* m_input = nullptr;
+  std::unique_ptr<TextChunks> m_inputChunks;  // the input box's text, to keep
+  QTimer* m_keepTimer = nullptr;              // when the controller's keeping is due
   std::unique_ptr<window::FormController> m_controller;
 
   // Where the window's top-left corner lies from the pointer while the window follows the mouse

@@ -13,9 +13,15 @@
 #include <utility>
 #include <vector>
 
+#include "app/keep/folder_store.h"
+#include "app/posix/kept_folder.h"
+#include "app/qt/command_line.h"
 #include "app/qt/display_check.h"
+#include "app/qt/end_signals.h"
 #include "app/qt/fatal_report_box.h"
+#include "app/qt/keeping.h"
 #include "app/qt/main_window.h"
+#include "app/window/fatal_keeping.h"
 
 namespace tavrel::app::qt {
 namespace {
@@ -54,7 +60,7 @@ void pass_on_start_messages() {
 class QtToolkit : public window::Toolkit {
  public:
   QtToolkit(int& argc, char** argv, const ProgramHooks& hooks)
-      : m_argc(argc), m_argv(argv), m_hooks(hooks) {}
+      : m_argc(argc), m_argv(argv), m_hooks(hooks), m_keeps(keeps_document(argc, argv)) {}
 
   bool start() override {
     if (!check_display_in_environment()) return false;
@@ -71,9 +77,20 @@ class QtToolkit : public window::Toolkit {
   core::FatalReporter report_box() override { return &show_fatal_report; }
 
   void run_main_window(core::ResultCache& results) override {
+    // The document's folder and store outlive the window, which keeps its document as it closes.
+    std::optional<posix::KeptFolder> folder;
+    std::optional<keep::FolderStore> store;
+    if (m_keeps) {
+      if (std::string path = posix::kept_folder_path(); !path.empty()) {
+        store.emplace(folder.emplace(std::move(path)));
+      }
+    }
     // Qt holds the window's move and resize events back until it is shown, then delivers them
     // in that order, so the layout rule runs once before it appears.
     MainWindow window(results);
+    const window::FatalKeeping fatal_keeping(window.controller());
+    new EndSignals(window);
+    new DocumentKeeping(window, store ? &*store : nullptr);
     window.show();
     if (m_hooks.once_shown) m_hooks.once_shown(window);
     m_application->exec();
@@ -83,6 +100,7 @@ class QtToolkit : public window::Toolkit {
   int& m_argc;
   char** m_argv;
   const ProgramHooks& m_hooks;
+  bool m_keeps;                               // the window keeps its document (no --no-keep)
   std::optional<QApplication> m_application;  // goes with the toolkit, after the shutdown routine
   QTranslator m_translation;
 };

@@ -25,14 +25,27 @@ namespace {
 // a change of the focused object's description; Qt's own setAccessibleDescription() sends an
 // object reference in place of the text in that event (Orca: "bad content sent to speak()"), so
 // the event goes out here, on the toolkit's accessibility bus connection, as AT-SPI defines it.
-void send_description(const QString& path, const QString& description) {
+// The same holds for a change of the name.
+void send_property_change(const QString& path, const QString& property, const QString& text) {
   QDBusConnection bus(QStringLiteral("a11y"));  // the connection Qt's AT-SPI bridge opened
   if (!bus.isConnected()) return;
   QDBusMessage signal = QDBusMessage::createSignal(
       path, QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("PropertyChange"));
-  signal << QStringLiteral("accessible-description") << 0 << 0
-         << QVariant::fromValue(QDBusVariant(description)) << QVariantMap();
+  signal << property << 0 << 0 << QVariant::fromValue(QDBusVariant(text)) << QVariantMap();
   bus.send(signal);
+}
+
+void send_description(const QString& path, const QString& description) {
+  send_property_change(path, QStringLiteral("accessible-description"), description);
+}
+
+// Returns the object's path on the accessibility bus, or empty when it has no accessibility.
+QString bus_path(QWidget* widget) {
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+  if (accessible == nullptr) return {};
+  // Qt's AT-SPI bridge names each object by its unique id under this path.
+  return QStringLiteral("/org/a11y/atspi/accessible/") +
+         QString::number(QAccessible::uniqueId(accessible));
 }
 #endif
 
@@ -43,13 +56,24 @@ void speak_for(QWidget* box, const QString& text) {
   QAccessibleAnnouncementEvent event(box, text);
   QAccessible::updateAccessibility(&event);
 #else
-  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box);
-  if (accessible == nullptr) return;
-  // Qt's AT-SPI bridge names each object by its unique id under this path.
-  const QString path = QStringLiteral("/org/a11y/atspi/accessible/") +
-                       QString::number(QAccessible::uniqueId(accessible));
+  const QString path = bus_path(box);
+  if (path.isEmpty()) return;
   send_description(path, text);
   send_description(path, QString());
+#endif
+}
+
+void tell_name_changed(QWidget* widget) {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+  QAccessibleEvent event(widget, QAccessible::NameChanged);
+  QAccessible::updateAccessibility(&event);
+#else
+  if (!QAccessible::isActive()) return;
+  const QString path = bus_path(widget);
+  if (path.isEmpty()) return;
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+  send_property_change(path, QStringLiteral("accessible-name"),
+                       accessible->text(QAccessible::Name));
 #endif
 }
 

@@ -24,6 +24,11 @@ namespace tavrel::app::qt {
 // description stays empty. Without an accessibility bus nothing happens.
 void speak_for(QWidget* box, const QString& text);
 
+// Tells a screen reader that the widget's name (a window's: its title) changed, with the new
+// name in the event. Qt before 6.8 sends its own event with a reference to the object where
+// AT-SPI has the text, so the event goes out on the accessibility bus here, as speak_for's do.
+void tell_name_changed(QWidget* widget);
+
 class CaretLineSpeaker : public QObject, private window::CaretLineView {
   Q_OBJECT
 

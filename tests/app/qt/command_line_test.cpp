@@ -45,12 +45,37 @@ TEST(InfoRequest, FindsTheFirstRequest) {
       {"a_file", {"notes.txt"}, InfoRequest::kUnknownArgument},
       {"file_before_help", {"notes.txt", "--help"}, InfoRequest::kUnknownArgument},
       {"empty_argument", {""}, InfoRequest::kUnknownArgument},
+      // --no-keep changes how the window runs: no request, before or after the others.
+      {"no_keep", {"--no-keep", "-style", "fusion"}, InfoRequest::kNone},
+      {"no_keep_then_help", {"--no-keep", "--help"}, InfoRequest::kHelp},
+      {"no_keep_with_value", {"--no-keep=yes"}, InfoRequest::kUnknownArgument},
   };
   for (const RequestRow& row : rows) {
     std::vector<const char*> argv{"tavrel"};
     argv.insert(argv.end(), row.arguments.begin(), row.arguments.end());
     argv.push_back(nullptr);
     EXPECT_EQ(info_request(static_cast<int>(argv.size() - 1), argv.data()), row.request)
+        << row.name;
+  }
+}
+
+TEST(InfoRequest, NoKeepIsFoundAmongTheToolkitsOptions) {
+  struct KeepRow {
+    const char* name;
+    std::vector<const char*> arguments;
+    bool keeps;
+  };
+  const KeepRow rows[] = {
+      {"nothing", {}, true},
+      {"no_keep", {"--no-keep"}, false},
+      {"after_toolkit_options", {"-style", "fusion", "--no-keep"}, false},
+      {"toolkit_value", {"-qwindowtitle", "--no-keep"}, true},  // the title, not the option
+  };
+  for (const KeepRow& row : rows) {
+    std::vector<const char*> argv{"tavrel"};
+    argv.insert(argv.end(), row.arguments.begin(), row.arguments.end());
+    argv.push_back(nullptr);
+    EXPECT_EQ(keeps_document(static_cast<int>(argv.size() - 1), argv.data()), row.keeps)
         << row.name;
   }
 }
@@ -154,6 +179,9 @@ TEST(TavrelProgram, AnswersHelpAndVersionWithoutADisplay) {
   EXPECT_EQ(help.out, info_text(InfoRequest::kHelp));
   EXPECT_NE(help.out.find("tavrel-cli"), std::string::npos);
   EXPECT_NE(help.out.find("man tavrel"), std::string::npos);
+  // Where the typed text is kept, and how to keep nothing.
+  EXPECT_NE(help.out.find("~/.local/state/tavrel/"), std::string::npos);
+  EXPECT_NE(help.out.find("--no-keep"), std::string::npos);
   EXPECT_EQ(help.err, "");
 }
 

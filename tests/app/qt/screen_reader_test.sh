@@ -2,7 +2,9 @@
 # The window as a screen reader reads it: on a virtual X server, with a session bus and the
 # accessibility bus, tavrel runs with the toolkit's accessibility on and screen_reader.py reads it
 # through AT-SPI (pyatspi), types into it with xdotool and checks what it reads.
-# Usage: screen_reader_test.sh <tavrel> <tavrel_form_places> <screen_reader.py>
+# Usage: screen_reader_test.sh <tavrel> <tavrel_form_places> <client.py> [--unwritable-state]
+# With --unwritable-state a file stands where the window's state folder would be, so that it
+# cannot keep its text (the client keep_notice_reader.py hears it say so).
 # Needs xvfb-run, xauth, xdotool, dbus-run-session, dbus-send, at-spi-bus-launcher and Debian's
 # python3 with pyatspi (xvfb, xauth, xdotool, dbus, at-spi2-core, python3-pyatspi); exits 77
 # (skipped) without them.
@@ -21,7 +23,7 @@ if [ "${1:-}" != --inside ]; then
   exec xvfb-run -a -s "$XVFB_SERVER_ARGS" dbus-run-session -- "$0" --inside "$@"
 fi
 shift
-tavrel=$1 places=$2 client=$3
+tavrel=$1 places=$2 client=$3 state=${4:-}
 
 start_scratch
 
@@ -41,7 +43,12 @@ done
 [ -n "$bus_up" ] || fail "the accessibility bus did not start"
 
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
-export LC_ALL=C.UTF-8 XDG_RUNTIME_DIR=$work
+# The window keeps its document in a folder of the test's own.
+export LC_ALL=C.UTF-8 XDG_RUNTIME_DIR=$work XDG_STATE_HOME=$work/state
+if [ "$state" = --unwritable-state ]; then
+  mkdir -p "$XDG_STATE_HOME"
+  printf 'not a folder' >"$XDG_STATE_HOME/tavrel"
+fi
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$tavrel" 2>"$work/err" &
 tavrel_pid=$!
 end_at_exit "$tavrel_pid"

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -17,6 +18,7 @@
 
 #include "app/core/fatal_error.h"
 #include "app/qt/fatal_report_box.h"
+#include "app/qt/keeping.h"
 #include "app/qt/main_window.h"
 #include "app/qt/program.h"
 #include "app/window/form.h"
@@ -32,6 +34,10 @@ namespace {
 //   oom                     run out of memory, 64 bytes at a time
 //   menu                    write the entries of the input box's context menu, one a line
 //                           without its shortcut, then close the window
+//   ready                   write "ready" once the kept document is in the boxes and keeping
+//                           has begun
+//   keep-fatal              once keeping has begun, type "1+1 kept" into the input box and "3"
+//                           into the decimal places box, then raise a fatal error
 void write_out(std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
@@ -69,8 +75,29 @@ void show_fatal_report_for_test(const char* report_utf8) {
   }
 }
 
+// Runs `then` once the window's keeping has begun.
+template <typename Then>
+void once_keeping(tavrel::app::qt::MainWindow& window, Then then) {
+  auto* keeping = window.findChild<tavrel::app::qt::DocumentKeeping*>();
+  if (keeping == nullptr) qFatal("the window has no keeping");
+  QObject::connect(keeping, &tavrel::app::qt::DocumentKeeping::ready, &window, then);
+}
+
+void type_and_fail(tavrel::app::qt::MainWindow& window) {
+  namespace form = tavrel::app::window::form;
+  window.findChild<QPlainTextEdit*>(QString::fromUtf8(form::kInput.name))
+      ->insertPlainText(QStringLiteral("1+1 kept"));
+  window.findChild<QLineEdit*>(QString::fromUtf8(form::kDecimals.name))
+      ->insert(QStringLiteral("3"));
+  tavrel::app::core::fatal_error(1, "kept before the report");
+}
+
 void schedule_test_action(std::string_view action, tavrel::app::qt::MainWindow& window) {
-  if (action == "close") {
+  if (action == "ready") {
+    once_keeping(window, [] { write_out("ready\n"); });
+  } else if (action == "keep-fatal") {
+    once_keeping(window, [&window] { type_and_fail(window); });
+  } else if (action == "close") {
     QTimer::singleShot(0, &window, &QWidget::close);
   } else if (action == "menu") {
     QTimer::singleShot(0, &window, [&window] {

@@ -1,25 +1,30 @@
 // SPDX-License-Identifier: MIT
 // The program as a whole, run as a child process: its exit codes, the shutdown routine, the
 // fatal reports it shows, and what it says where there is no display.
+#include <QFile>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "app/qt/display_check.h"
 
 namespace {
 
-// Runs tavrel with the given environment changes (an empty value unsets the variable).
 struct Run {
   int exitCode = -1;
   QByteArray out;
   QByteArray err;
 };
 
-Run runTavrel(const QList<QPair<QString, QString>>& changes) {
+// Runs tavrel with the given environment changes (an empty value unsets the variable); it
+// keeps its document in `state`, else in a folder of its own, gone with the run.
+Run runTavrel(const QList<QPair<QString, QString>>& changes, const QString& state = {}) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  const QTemporaryDir own;
+  environment.insert(QStringLiteral("XDG_STATE_HOME"), state.isEmpty() ? own.path() : state);
   for (const auto& [name, value] : changes) {
     if (value.isEmpty()) {
       environment.remove(name);
@@ -60,6 +65,7 @@ class StartupTest : public QObject {
   void toolkitSpeaksTheDesktopsLanguage();
   void fatalError_data();
   void fatalError();
+  void fatalErrorKeepsTheDocument();
   void noDisplay_data();
   void noDisplay();
   void displayAvailable_data();
@@ -133,6 +139,21 @@ void StartupTest::fatalError() {
   QCOMPARE(run.exitCode, 255);
   QCOMPARE(run.out, report);
   QVERIFY2(!run.err.contains("运行时出错"), run.err.constData());  // the box could be shown
+}
+
+void StartupTest::fatalErrorKeepsTheDocument() {
+  // State: keeping has begun; text typed in both boxes, not yet due to be kept.
+  // Action: a fatal error. Expected: the report, and both texts kept before it.
+  const QTemporaryDir state;
+  const Run run = runTavrel({kOffscreen, seam(QStringLiteral("keep-fatal"))}, state.path());
+  QCOMPARE(run.exitCode, 255);
+  QVERIFY2(run.out.contains("kept before the report"), run.out.constData());
+  QFile text(state.path() + QStringLiteral("/tavrel/document-1.txt"));
+  QVERIFY(text.open(QIODevice::ReadOnly));
+  QCOMPARE(text.readAll(), QByteArray("1+1 kept"));
+  QFile record(state.path() + QStringLiteral("/tavrel/document-1.keep"));
+  QVERIFY(record.open(QIODevice::ReadOnly));
+  QVERIFY2(record.readAll().contains("\ndecimals=3\n"), "the decimal places were not kept");
 }
 
 void StartupTest::noDisplay_data() {

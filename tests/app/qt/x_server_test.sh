@@ -18,7 +18,8 @@ tavrel=$1 grab=$2 places=$3 screenshot=$4
 start_scratch
 
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
-export LC_ALL=C.UTF-8
+# The window keeps its document in a folder of the test's own.
+export LC_ALL=C.UTF-8 XDG_STATE_HOME=$work/state
 # The seam makes the program write "shutdown" when its shutdown routine runs.
 TAVREL_TEST_SEAM=trace "$tavrel" >"$work/out" 2>"$work/err" &
 pid=$!
