@@ -406,5 +406,6 @@ int main() {
     g_window = &window;
     SetTimer(window.window(), 1, 10, &take_action);
   };
-  return tavrel::app::win32::run_program(GetModuleHandleW(nullptr), hooks);
+  // The driver's windows keep nothing: each run starts empty.
+  return tavrel::app::win32::run_program(GetModuleHandleW(nullptr), {.keep = false}, hooks);
 }
