@@ -2,6 +2,8 @@
 #include "app/win32/kept_text.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <utility>
 
 #include "app/win32/utf8.h"
 
@@ -32,12 +34,28 @@ std::wstring box_text(std::string_view kept) {
   return text;
 }
 
+std::size_t breaks_between(std::wstring_view text, std::size_t from, std::size_t to) {
+  from = std::min(from, text.size());
+  to = std::min(to, text.size());
+  if (from > to) std::swap(from, to);
+  // Counted in pieces, each into a narrow counter the compiler keeps in vector registers.
+  constexpr std::size_t kPiece = 32768;
+  std::size_t breaks = 0;
+  const wchar_t* units = text.data();
+  for (std::size_t at = from; at < to; at += kPiece) {
+    const std::size_t end = std::min(to, at + kPiece);
+    std::uint16_t piece = 0;
+    for (std::size_t i = at; i < end; ++i) piece += units[i] == L'\n' ? 1 : 0;
+    breaks += piece;
+  }
+  return breaks;
+}
+
 keep::Place place_at(std::wstring_view text, std::size_t offset) {
   const std::wstring_view before = text.substr(0, std::min(offset, text.size()));
   const std::size_t last_break = before.rfind(L'\n');
   const std::size_t line_start = last_break == std::wstring_view::npos ? 0 : last_break + 1;
-  return {static_cast<std::size_t>(std::count(before.begin(), before.end(), L'\n')),
-          before.size() - line_start};
+  return {breaks_between(text, 0, before.size()), before.size() - line_start};
 }
 
 std::size_t offset_of(std::wstring_view text, keep::Place place) {

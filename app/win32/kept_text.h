@@ -19,6 +19,9 @@ std::string kept_utf8(std::wstring_view box_text);
 // Returns kept UTF-8 text as the box's text: LF becomes CR LF.
 std::wstring box_text(std::string_view kept);
 
+// Returns how many LFs the text holds from offset `from` up to offset `to` (either way round).
+std::size_t breaks_between(std::wstring_view text, std::size_t from, std::size_t to);
+
 // Returns the line and the column of the UTF-16 offset in the box's text; lines end at LF.
 keep::Place place_at(std::wstring_view text, std::size_t offset);
 

@@ -438,7 +438,7 @@ void MainWindow::keep_in(keep::FolderStore& store) {
 }
 
 std::shared_ptr<const keep::TextSnapshot> MainWindow::input_snapshot() {
-  m_taken = std::make_shared<BoxTextSnapshot>(window_text(m_input));
+  m_taken = std::make_shared<BoxTextSnapshot>(multiline_text(m_input));
   return m_taken;
 }
 
@@ -456,14 +456,22 @@ keep::Place MainWindow::input_caret() {
   DWORD end = 0;
   SendMessageW(m_input, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
                reinterpret_cast<LPARAM>(&end));
-  return place_at(text_taken(), end);
+  m_caret_offset = end;
+  m_caret = place_at(text_taken(), end);
+  m_caret_text = m_taken.get();
+  return m_caret;
 }
 
 std::size_t MainWindow::input_top_line() {
   const LRESULT first = SendMessageW(m_input, EM_GETFIRSTVISIBLELINE, 0, 0);
-  const LRESULT offset = SendMessageW(m_input, EM_LINEINDEX, static_cast<WPARAM>(first), 0);
-  const std::size_t line =
-      place_at(text_taken(), static_cast<std::size_t>(std::max<LRESULT>(offset, 0))).line;
+  const auto top = static_cast<std::size_t>(
+      std::max<LRESULT>(SendMessageW(m_input, EM_LINEINDEX, static_cast<WPARAM>(first), 0), 0));
+  // Counted from the caret's line, which the controller has just asked for: only the lines
+  // between the two are counted again.
+  const std::wstring& text = text_taken();
+  if (m_caret_text != m_taken.get()) input_caret();
+  const std::size_t between = breaks_between(text, top, m_caret_offset);
+  const std::size_t line = top <= m_caret_offset ? m_caret.line - between : m_caret.line + between;
   // The text is the store's now; the window holds no copy of it between keeps.
   m_taken.reset();
   return line;

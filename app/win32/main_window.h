@@ -163,6 +163,10 @@ class MainWindow : private window::FormView {
   // The input box's text as the controller last took it, for the caret's and the first line's
   // places.
   std::shared_ptr<const keep::TextSnapshot> m_taken;
+  // The caret's offset and place in that text, as input_caret last found them.
+  std::size_t m_caret_offset = 0;
+  keep::Place m_caret;
+  const keep::TextSnapshot* m_caret_text = nullptr;  // the text they were found in
   bool m_closing_in_code = false;  // destroyed by the destructor: the program does not end
 };
 
