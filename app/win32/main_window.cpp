@@ -474,6 +474,7 @@ std::size_t MainWindow::input_top_line() {
   const std::size_t line = top <= m_caret_offset ? m_caret.line - between : m_caret.line + between;
   // The text is the store's now; the window holds no copy of it between keeps.
   m_taken.reset();
+  m_caret_text = nullptr;
   return line;
 }
 

@@ -3,7 +3,9 @@
 # its own (%LOCALAPPDATA% set by keep_probe.exe, inside the prefix): the text typed right before
 # Esc is back at the next start; the text typed before a pause is on the disk and back after the
 # process is killed; the session's end (WM_QUERYENDSESSION, WM_ENDSESSION) writes the text
-# before the window answers; two windows keep two documents; --no-keep writes nothing.
+# before the window answers; two windows keep two documents; a folder that cannot be made is
+# said in the title while the window goes on; the fatal path keeps the text before its report;
+# --no-keep writes nothing.
 # Usage: keep_test.sh <wine-prefix> <tavrel.exe> <driver.exe> <keep_probe.exe>
 # The prefix is this test's own. Needs xvfb-run, xauth, xdotool and xclip; exits 77 (skipped)
 # without them.
@@ -172,6 +174,30 @@ click input
 xdotool key Escape
 ended two
 kept_is two 'one 1+1' || fail "two: the first window's document holds $(kept two)"
+
+# A fatal error right after typing: the text is kept before the report's box.
+mkdir -p "$folders/fatal"
+status=0
+wine 60 "$probe" run 'C:\keep-test\fatal' "$driver" keep-fatal >"$work/fatal" 2>&1 || status=$?
+[ "$status" = 255 ] || fail "fatal: the driver ended with $status: $(cat "$work/fatal")"
+kept_is fatal 'fatal 6*7' || fail "fatal: kept $(kept fatal)"
+
+# A file where the folder should be: the window goes on, and its title says that the text is not
+# being kept (a screen reader reads the title); closing still ends it at once.
+mkdir -p "$folders/blocked"
+printf 'not a folder' >"$folders/blocked/Tavrel"
+start blocked
+click input
+xdotool type --delay 40 '8*8'
+title_says_unkept() {
+  timeout 10 xdotool search --onlyvisible --name '^Tavrel - .*未能保存' >/dev/null 2>&1
+}
+poll 20 title_says_unkept ||
+  fail "blocked: the title is $(xdotool getwindowname "$wid" 2>&1), not a notice"
+results_are blocked $'8*8=64\n'
+xdotool key Escape
+ended blocked
+[ "$(cat "$folders/blocked/Tavrel")" = 'not a folder' ] || fail "blocked: the file was changed"
 
 # --no-keep: nothing is read or written.
 start nothing --no-keep
