@@ -134,6 +134,18 @@ std::wstring window_text(HWND handle) {
   return text;
 }
 
+std::wstring multiline_text(HWND box) {
+  const std::size_t length = text_length(box);
+  if (auto buffer = reinterpret_cast<HLOCAL>(SendMessageW(box, EM_GETHANDLE, 0, 0))) {
+    if (const auto* units = static_cast<const wchar_t*>(LocalLock(buffer))) {
+      std::wstring text(units, length);
+      LocalUnlock(buffer);
+      return text;
+    }
+  }
+  return window_text(box);
+}
+
 std::size_t ResultBox::line_start(std::size_t line) const {
   return core::sum_before(m_lengths, line, text_length(m_box));
 }

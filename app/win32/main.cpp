@@ -5,5 +5,6 @@
 #include "app/win32/program.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
-  return tavrel::app::win32::run_program(instance);
+  using namespace tavrel::app::win32;
+  return run_program(instance, parse_options(command_line_arguments()));
 }

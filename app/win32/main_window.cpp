@@ -4,9 +4,13 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
+#include <optional>
 
 #include "app/win32/code_page.h"
 #include "app/win32/controls.h"
+#include "app/win32/kept_text.h"
 #include "app/win32/utf8.h"
 
 namespace tavrel::app::win32 {
@@ -27,6 +31,13 @@ constexpr DWORD kPictureStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
 // The subclasses of the input box and of the decimal places box.
 constexpr UINT_PTR kInputSubclass = 1;
 constexpr UINT_PTR kDecimalsSubclass = 2;
+
+// The window's timer that says the document is due to be kept.
+constexpr UINT_PTR kKeepTimer = 0x4B45;
+// The message that carries a task posted to the window (its lParam owns the task).
+constexpr UINT kRunTask = WM_APP + 1;
+
+using Task = std::function<void()>;
 
 }  // namespace
 
@@ -77,7 +88,11 @@ LRESULT CALLBACK MainWindow::window_proc(HWND window, UINT message, WPARAM wpara
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
   }
   auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (self == nullptr) return DefWindowProcW(window, message, wparam, lparam);
+  if (self == nullptr) {
+    // A task posted to a window that has gone is dropped.
+    if (message == kRunTask) delete reinterpret_cast<Task*>(lparam);
+    return DefWindowProcW(window, message, wparam, lparam);
+  }
   if (message == WM_NCDESTROY) {
     SetWindowLongPtrW(window, GWLP_USERDATA, 0);
     self->m_window = nullptr;
@@ -98,6 +113,7 @@ LRESULT MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       m_speaker = std::make_unique<CaretLineSpeaker>(m_window, m_instance, m_input, m_result);
       // Focus rectangles and mnemonics follow the system's keyboard-cue rule from the start.
       SendMessageW(m_window, WM_CHANGEUISTATE, MAKEWPARAM(UIS_INITIALIZE, 0), 0);
+      m_post_target = m_window;
       return 0;
     case WM_DPICHANGED:
       if (m_input != nullptr && !m_held) {
@@ -134,8 +150,27 @@ LRESULT MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
           reinterpret_cast<HDC>(wparam), message == WM_CTLCOLOREDIT, m_high_contrast, m_white));
     case WM_CLOSE:
       if (m_held) return 0;  // the fatal report ends the program, not the close button
+      // Esc, the close button and Alt+F4: the document is kept before the window goes.
+      m_controller.keep_now();
       break;
+    case WM_QUERYENDSESSION:
+      // The session may end without another message: the document is kept now.
+      if (!m_held) m_controller.keep_now();
+      return TRUE;
+    case WM_ENDSESSION:
+      if (wparam != FALSE && !m_held) m_controller.keep_now();
+      return 0;
+    case WM_TIMER:
+      if (wparam != kKeepTimer) break;
+      KillTimer(m_window, kKeepTimer);
+      if (!m_held) m_controller.on_keep_due();
+      return 0;
+    case kRunTask:
+      run_posted(lparam);
+      return 0;
     case WM_DESTROY:
+      m_post_target = nullptr;
+      KillTimer(m_window, kKeepTimer);
       m_speaker.reset();
       m_screen_reader_names.reset();
       if (!m_closing_in_code) PostQuitMessage(0);
@@ -151,6 +186,7 @@ void MainWindow::on_command(HWND control, WORD code) {
     m_controller.on_input_changed();
     if (m_speaker != nullptr) m_speaker->on_input_changed();
   } else if (control == m_decimals && code == EN_CHANGE) {
+    m_controller.on_decimals_changed();
     if (m_speaker != nullptr) m_speaker->on_decimals_changed();
   } else if (control == m_result && code == EN_CHANGE) {
     m_controller.on_result_changed();
@@ -390,6 +426,100 @@ void MainWindow::close_window() {
 
 void MainWindow::leave_box() {
   SetFocus(m_window);
+}
+
+void MainWindow::keep_in(keep::FolderStore& store) {
+  post([this, &store] {
+    // Opened before the controller keeps anything in it; what it kept goes into the boxes.
+    std::optional<keep::Restored> restored = store.open();
+    m_controller.keep_in(&store);
+    if (restored) m_controller.restore(*restored);
+  });
+}
+
+std::shared_ptr<const keep::TextSnapshot> MainWindow::input_snapshot() {
+  m_taken = std::make_shared<BoxTextSnapshot>(multiline_text(m_input));
+  return m_taken;
+}
+
+const std::wstring& MainWindow::text_taken() {
+  if (m_taken == nullptr) input_snapshot();
+  return static_cast<const BoxTextSnapshot&>(*m_taken).text();
+}
+
+std::string MainWindow::decimals_utf8() {
+  return to_utf8(window_text(m_decimals));
+}
+
+keep::Place MainWindow::input_caret() {
+  DWORD start = 0;
+  DWORD end = 0;
+  SendMessageW(m_input, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+               reinterpret_cast<LPARAM>(&end));
+  m_caret_offset = end;
+  m_caret = place_at(text_taken(), end);
+  m_caret_text = m_taken.get();
+  return m_caret;
+}
+
+std::size_t MainWindow::input_top_line() {
+  const LRESULT first = SendMessageW(m_input, EM_GETFIRSTVISIBLELINE, 0, 0);
+  const auto top = static_cast<std::size_t>(
+      std::max<LRESULT>(SendMessageW(m_input, EM_LINEINDEX, static_cast<WPARAM>(first), 0), 0));
+  // Counted from the caret's line, which the controller has just asked for: only the lines
+  // between the two are counted again.
+  const std::wstring& text = text_taken();
+  if (m_caret_text != m_taken.get()) input_caret();
+  const std::size_t between = breaks_between(text, top, m_caret_offset);
+  const std::size_t line = top <= m_caret_offset ? m_caret.line - between : m_caret.line + between;
+  // The text is the store's now; the window holds no copy of it between keeps.
+  m_taken.reset();
+  m_caret_text = nullptr;
+  return line;
+}
+
+void MainWindow::restore_boxes(const keep::Restored& document) {
+  const std::wstring text = box_text(document.input);
+  // Set, not typed: the box's undo starts from the restored text.
+  SetWindowTextW(m_input, text.c_str());
+  SendMessageW(m_input, EM_EMPTYUNDOBUFFER, 0, 0);
+  SetWindowTextW(m_decimals, from_utf8(document.decimals).c_str());
+  SendMessageW(m_decimals, EM_EMPTYUNDOBUFFER, 0, 0);
+  const auto caret = static_cast<int>(offset_of(text, document.caret));
+  select(m_input, caret, caret);
+  // The edit control scrolls by its own lines, which wrapping makes more than the text's.
+  const LRESULT top =
+      SendMessageW(m_input, EM_LINEFROMCHAR, offset_of(text, {document.top_line, 0}), 0);
+  const LRESULT first = SendMessageW(m_input, EM_GETFIRSTVISIBLELINE, 0, 0);
+  SendMessageW(m_input, EM_LINESCROLL, 0, top - first);
+}
+
+void MainWindow::keep_after(std::chrono::milliseconds delay) {
+  const auto ms = std::clamp<std::chrono::milliseconds::rep>(delay.count(), USER_TIMER_MINIMUM,
+                                                             USER_TIMER_MAXIMUM);
+  SetTimer(m_window, kKeepTimer, static_cast<UINT>(ms), nullptr);
+}
+
+void MainWindow::post(std::function<void()> task) {
+  auto owned = std::make_unique<Task>(std::move(task));
+  const HWND target = m_post_target.load();
+  if (target != nullptr &&
+      PostMessageW(target, kRunTask, 0, reinterpret_cast<LPARAM>(owned.get()))) {
+    owned.release();
+  }
+}
+
+void MainWindow::run_posted(LPARAM task) {
+  const std::unique_ptr<Task> owned(reinterpret_cast<Task*>(task));
+  if (!m_held) (*owned)();
+}
+
+void MainWindow::show_keep_notice(std::string_view notice) {
+  std::string title(window::kCaption);
+  if (!notice.empty()) title += " - " + std::string(notice);
+  SetWindowTextW(m_window, from_utf8(title).c_str());
+  // A screen reader reads the window's name again.
+  NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, m_window, OBJID_WINDOW, CHILDID_SELF);
 }
 
 }  // namespace tavrel::app::win32

@@ -5,7 +5,10 @@
 
 #include <windows.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,6 +17,8 @@
 
 #include "app/core/live_run.h"
 #include "app/core/result_cache.h"
+#include "app/keep/folder_store.h"
+#include "app/keep/kept.h"
 #include "app/win32/accessibility.h"
 #include "app/win32/edit_boxes.h"
 #include "app/win32/live_region.h"
@@ -64,6 +69,12 @@ class MainWindow : private window::FormView {
   // From now on no handler runs and the window takes no input, for the fatal report.
   void hold_events();
 
+  // Keeps the window's document in `store` (which must outlive the window) from a message of
+  // its own, so that the window shows first: the store is opened and what it kept is restored.
+  void keep_in(keep::FolderStore& store);
+  // The form's controller, for the fatal path's keeping.
+  window::FormController& controller() { return m_controller; }
+
  private:
   static LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   static LRESULT CALLBACK input_proc(HWND box, UINT message, WPARAM wparam, LPARAM lparam,
@@ -89,6 +100,19 @@ class MainWindow : private window::FormView {
   void replace_decimals(std::string_view t, std::size_t caret) override;
   void close_window() override;
   void leave_box() override;
+
+  std::shared_ptr<const keep::TextSnapshot> input_snapshot() override;
+  std::string decimals_utf8() override;
+  keep::Place input_caret() override;
+  std::size_t input_top_line() override;
+  void restore_boxes(const keep::Restored& document) override;
+  void keep_after(std::chrono::milliseconds delay) override;
+  void post(std::function<void()> task) override;
+  void show_keep_notice(std::string_view notice) override;
+  // Returns the input box's text as last taken for keeping (taken now if it was not).
+  const std::wstring& text_taken();
+  // Runs a task that post sent.
+  void run_posted(LPARAM task);
 
   // Returns the form's control that this window of the form is, or null.
   const window::Control* control_of(HWND handle) const;
@@ -134,6 +158,15 @@ class MainWindow : private window::FormView {
   std::unique_ptr<CaretLineSpeaker> m_speaker;
 
   bool m_held = false;
+  // The window posted tasks go to; null once it is being destroyed. Read on any thread.
+  std::atomic<HWND> m_post_target{nullptr};
+  // The input box's text as the controller last took it, for the caret's and the first line's
+  // places.
+  std::shared_ptr<const keep::TextSnapshot> m_taken;
+  // The caret's offset and place in that text, as input_caret last found them.
+  std::size_t m_caret_offset = 0;
+  keep::Place m_caret;
+  const keep::TextSnapshot* m_caret_text = nullptr;  // the text they were found in
   bool m_closing_in_code = false;  // destroyed by the destructor: the program does not end
 };
 

@@ -2,8 +2,12 @@
 #include "app/win32/program.h"
 
 #include <cstddef>
+#include <memory>
 
+#include "app/keep/folder_store.h"
+#include "app/win32/kept_folder.h"
 #include "app/win32/main_window.h"
+#include "app/window/fatal_keeping.h"
 #include "app/window/form.h"
 
 namespace tavrel::app::win32 {
@@ -35,8 +39,8 @@ void copy_as_wide(const char* utf8, wchar_t (&wide)[N]) {
 // window with its message loop.
 class Win32Toolkit : public window::Toolkit {
  public:
-  Win32Toolkit(HINSTANCE instance, const ProgramHooks& hooks)
-      : m_instance(instance), m_hooks(hooks) {}
+  Win32Toolkit(HINSTANCE instance, const Options& options, const ProgramHooks& hooks)
+      : m_instance(instance), m_options(options), m_hooks(hooks) {}
 
   bool start() override { return true; }
 
@@ -45,12 +49,22 @@ class Win32Toolkit : public window::Toolkit {
   void run_main_window(core::ResultCache& results) override {
     // The layout rule has run once when the window is shown.
     if (!MainWindow::register_classes(m_instance)) core::fatal_error(0, "载入启动窗口失败");
+    // The store outlives the window, whose controller lets go of it when it goes.
+    std::unique_ptr<KeptFolder> folder;
+    std::unique_ptr<keep::FolderStore> store;
+    if (m_options.keep) {
+      folder = std::make_unique<KeptFolder>(kept_folder_path());
+      store = std::make_unique<keep::FolderStore>(*folder);
+    }
     MainWindow window(m_instance, results);
     if (window.window() == nullptr) core::fatal_error(0, "载入启动窗口失败");
     g_window = &window;
     ShowWindow(window.window(), SW_SHOWDEFAULT);
     UpdateWindow(window.window());
     SetFocus(window.input_box());
+    // The kept document comes once the window shows, whatever its size.
+    if (store != nullptr) window.keep_in(*store);
+    const window::FatalKeeping fatal_keeping(window.controller());
     if (m_hooks.once_shown) m_hooks.once_shown(window);
     run_message_loop(window);
     g_window = nullptr;
@@ -58,6 +72,7 @@ class Win32Toolkit : public window::Toolkit {
 
  private:
   HINSTANCE m_instance;
+  const Options& m_options;
   const ProgramHooks& m_hooks;
 };
 
@@ -72,8 +87,8 @@ void show_fatal_report(const char* report_utf8) {
   MessageBoxW(nullptr, text, caption, MB_ICONERROR | MB_OK);
 }
 
-int run_program(HINSTANCE instance, const ProgramHooks& hooks) {
-  Win32Toolkit toolkit(instance, hooks);
+int run_program(HINSTANCE instance, const Options& options, const ProgramHooks& hooks) {
+  Win32Toolkit toolkit(instance, options, hooks);
   return window::run_program(toolkit, hooks.reporter, hooks.after_shutdown);
 }
 

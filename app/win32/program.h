@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include "app/win32/command_line.h"
 #include "app/window/program.h"
 
 namespace tavrel::app::win32 {
@@ -13,8 +14,8 @@ class MainWindow;
 using ProgramHooks = window::ProgramHooks<MainWindow>;
 
 // Runs the program and returns its exit code, 0 after the window was closed. A fatal error ends
-// the process with -1.
-int run_program(HINSTANCE instance, const ProgramHooks& hooks = {});
+// the process with -1. With options.keep the window keeps its document in the kept folder.
+int run_program(HINSTANCE instance, const Options& options, const ProgramHooks& hooks = {});
 
 // Shows a fatal report in the error box (no owner, the form's error caption, the error icon and
 // OK) and returns when the user has closed it; the window takes no input and runs no handler

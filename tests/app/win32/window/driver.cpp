@@ -27,6 +27,8 @@
 //                           (WM_IME_COMPOSITION with its result string); write
 //                           "<step>: <the box's text>" after each, then close
 //   fatal:<code>:<message>  raise a fatal error
+//   keep-fatal              with keeping on (in %LOCALAPPDATA%\Tavrel), type "fatal 6*7" into the
+//                           input box, then raise a fatal error at once: the fatal path keeps it
 //   oom                     ask for more memory than can be had
 // A fatal report is written to standard output, then shown in its box, which the driver closes
 // at once after writing the box's caption as "box: <caption>".
@@ -390,6 +392,12 @@ void CALLBACK take_action(HWND window, UINT, UINT_PTR timer, DWORD) {
   } else if (action == "oom") {
     // More than any address space holds.
     g_kept = ::operator new (std::size_t{1} << 62);
+  } else if (action == "keep-fatal") {
+    // Typed, then the error before the second's wait for keeping has passed.
+    for (const wchar_t c : std::wstring(L"fatal 6*7")) {
+      SendMessageW(g_window->input_box(), WM_CHAR, c, 1);
+    }
+    tavrel::app::core::fatal_error(1, "keep-fatal");
   } else if (const auto fatal = tavrel::support::fatal_action(action)) {
     tavrel::app::core::fatal_error(fatal->code, fatal->message);
   }
@@ -406,5 +414,7 @@ int main() {
     g_window = &window;
     SetTimer(window.window(), 1, 10, &take_action);
   };
-  return tavrel::app::win32::run_program(GetModuleHandleW(nullptr), hooks);
+  // The driver's windows keep nothing, each run starting empty, but for the keeping actions.
+  const bool keep = g_action.starts_with("keep-");
+  return tavrel::app::win32::run_program(GetModuleHandleW(nullptr), {.keep = keep}, hooks);
 }

@@ -66,6 +66,8 @@ wine 240 "$listener" 200 >"$work/heard" 2>"$work/listener.err" &
 listener_pid=$!
 poll 60 listening || fail "the listener did not start: $(cat "$work/listener.err")"
 
+# The window keeps its document in the prefix: this start begins empty.
+rm -rf "$prefix"/drive_c/users/*/AppData/Local/Tavrel
 wine 200 "$tavrel" >"$work/out" 2>&1 &
 pid=$!
 wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Tavrel$' | head -n 1) ||

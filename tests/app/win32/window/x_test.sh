@@ -216,6 +216,9 @@ read_window_position() {
 }
 window_moved_from() { read_window_position && [ "$position" != "$1" ]; }
 
+# The window keeps its document in the prefix: each start here begins empty.
+forget_kept() { rm -rf "$prefix"/drive_c/users/*/AppData/Local/Tavrel; }
+forget_kept
 wine 60 "$tavrel" >"$work/out" 2>&1 &
 pid=$!
 find_window '^Tavrel$' || fail "the window did not appear"
@@ -435,6 +438,7 @@ done
 set_dpi 144
 captions_fit 144
 read_places
+forget_kept
 wine 60 "$tavrel" >"$work/out" 2>&1 &
 pid=$!
 find_window '^Tavrel$' || fail "the window did not appear at 144 dpi"
