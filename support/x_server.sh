@@ -105,6 +105,20 @@ await_clipboard() {
   return 1
 }
 
+# keep_wine_notices: what scripts/wine-run notes of the test's programs (each start that Wine
+# failed and that was tried again) goes to a list of the test's own, $work/notices, which the test
+# shows when it fails; pass_wine_notices, at the end, adds it to the caller's list (make
+# windows-test and scripts/windows-soak count the retried starts there).
+keep_wine_notices() {
+  caller_wine_notices=${TAVREL_WINE_NOTICES:-}
+  export TAVREL_WINE_NOTICES=$work/notices
+}
+pass_wine_notices() {
+  if [ -n "${caller_wine_notices:-}" ] && [ -s "$work/notices" ]; then
+    cat "$work/notices" >>"$caller_wine_notices"
+  fi
+}
+
 # fail MESSAGE...: ends the test with MESSAGE and what the program under test wrote to standard
 # error.
 fail() {

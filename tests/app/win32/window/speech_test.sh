@@ -30,13 +30,14 @@ wine() { TAVREL_WINE_TIMEOUT=$1 "$root/scripts/wine-run" "$prefix" "${@:2}"; }
 
 "$root/scripts/wine-prefix" --serve "$prefix"
 work=$(mktemp -d)
-export TAVREL_WINE_NOTICES=$work/notices
+keep_wine_notices
 pid='' listener_pid=''
 cleanup() {
   for p in $pid $listener_pid; do
     if kill -0 "$p" 2>/dev/null; then kill "$p"; fi
   done
   "$root/scripts/wine-prefix" --stop "$prefix"
+  pass_wine_notices
   rm -rf "$work"
 }
 trap cleanup EXIT

@@ -46,7 +46,7 @@ set_dpi() {
     fail "could not set $1 dpi"
 }
 work=$(mktemp -d)
-export TAVREL_WINE_NOTICES=$work/notices
+keep_wine_notices
 pid=
 face_prefix=
 cleanup() {
@@ -57,6 +57,7 @@ cleanup() {
   fi
   "$root/scripts/wine-prefix" --stop "$prefix"
   if [ -n "$face_prefix" ]; then "$root/scripts/wine-prefix" --stop "$face_prefix"; fi
+  pass_wine_notices
   rm -rf "$work"
 }
 trap cleanup EXIT
