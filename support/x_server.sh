@@ -58,6 +58,67 @@ poll() {
   done
 }
 
+# find_window NAME [SECONDS]: sets wid to a visible window whose name matches the pattern NAME,
+# waiting up to SECONDS (30). Each look is a search of its own, and only a window's number is an
+# answer: a search that meets a window while its program destroys it ends with an X error
+# (BadWindow), and one that hangs is stopped after 10 s. Fails with the last search's message.
+# Needs the scratch folder $work.
+find_window() {
+  wid=
+  poll "${2:-30}" window_named "$1" && return 0
+  echo "no window $1: $(cat "$work/search.err")" >&2
+  return 1
+}
+window_named() {
+  local found
+  found=$(timeout 10 xdotool search --onlyvisible --name "$1" 2>"$work/search.err") || return 1
+  found=${found%%$'\n'*}
+  [[ $found =~ ^[0-9]+$ ]] || return 1
+  wid=$found
+}
+
+# read_clipboard: reads the clipboard as UTF8_STRING into $clip, final line ends and all; fails,
+# with xclip's message in $clip_error, when xclip got no answer (no owner yet, or the owner did
+# not convert), so that no failure reads as an empty text. Needs the scratch folder $work.
+clip="" clip_error=""
+read_clipboard() {
+  # xclip waits for the owner's answer as long as it takes: a busy owner is no answer yet.
+  if timeout 10 xclip -selection clipboard -o -t UTF8_STRING >"$work/clip" 2>"$work/clip.err"; then
+    clip=$(cat "$work/clip"; printf x)
+    clip=${clip%x} clip_error=""
+  else
+    clip="" clip_error="xclip: $(cat "$work/clip.err")"
+    return 1
+  fi
+}
+# clipboard_is TEXT: the clipboard was read and holds TEXT.
+clipboard_is() { read_clipboard && [ "$clip" = "$1" ]; }
+# clipboard_shown: what the clipboard holds, quoted, or why it could not be read.
+clipboard_shown() {
+  if read_clipboard; then printf '%q' "$clip"; else printf 'unread (%s)' "$clip_error"; fi
+}
+# await_clipboard TEXT: waits up to 15 s for the clipboard to hold TEXT; fails showing what it
+# held.
+await_clipboard() {
+  poll 15 clipboard_is "$1" && return 0
+  printf 'expected: %q\nclipboard: %s\n' "$1" "$(clipboard_shown)" >&2
+  return 1
+}
+
+# keep_wine_notices: what scripts/wine-run notes of the test's programs (each start that Wine
+# failed and that was tried again) goes to a list of the test's own, $work/notices, which the test
+# shows when it fails; pass_wine_notices, at the end, adds it to the caller's list (make
+# windows-test and scripts/windows-soak count the retried starts there).
+keep_wine_notices() {
+  caller_wine_notices=${TAVREL_WINE_NOTICES:-}
+  export TAVREL_WINE_NOTICES=$work/notices
+}
+pass_wine_notices() {
+  if [ -n "${caller_wine_notices:-}" ] && [ -s "$work/notices" ]; then
+    cat "$work/notices" >>"$caller_wine_notices"
+  fi
+}
+
 # fail MESSAGE...: ends the test with MESSAGE and what the program under test wrote to standard
 # error.
 fail() {

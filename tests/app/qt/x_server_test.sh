@@ -25,8 +25,7 @@ TAVREL_TEST_SEAM=trace "$tavrel" >"$work/out" 2>"$work/err" &
 pid=$!
 end_at_exit "$pid"
 
-wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Tavrel$' | head -n 1) ||
-  fail "the window did not appear"
+find_window '^Tavrel$' || fail "the window did not appear"
 
 # The centre of a control in the window's client area, from the form.
 centre() {
@@ -54,19 +53,8 @@ xdotool mousemove --window "$wid" $copy click 1
 
 # Plain text on this desktop: lines end with LF, as an editor or a terminal takes them.
 expected=$'3+4=7\n0.5+(0-2.5)*3-4*(1+0.5)=-13\n'
-clipboard=
-for _ in $(seq 50); do
-  if clipboard=$(xclip -selection clipboard -o -t UTF8_STRING 2>/dev/null; printf x) &&
-    [ "$clipboard" = "${expected}x" ]; then
-    break
-  fi
-  sleep 0.2
-done
-clipboard=${clipboard%x}
-if [ "$clipboard" != "$expected" ]; then
-  printf 'expected: %q\nclipboard: %q\n' "$expected" "$clipboard" >&2
-  fail "the clipboard does not hold the result text"
-fi
+await_clipboard "$expected" || fail "the clipboard does not hold the result text"
+clipboard=$clip
 
 # Move the pointer onto the decimal places symbol, so that no control is shown hovered, then
 # take the picture.

@@ -24,22 +24,27 @@ shift
 prefix=$(realpath -m "$1") tavrel=$2 driver=$3 listener=$4
 
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d" LC_ALL=C.UTF-8
-wine() { timeout -k 5 "$1" /usr/lib/wine/wine64 "${@:2}"; }
+# wine SECONDS PROGRAM [ARGUMENT ...]: through wine-run, which tries again a start that Wine
+# failed and notes it in $work/notices (shown when the test fails).
+wine() { TAVREL_WINE_TIMEOUT=$1 "$root/scripts/wine-run" "$prefix" "${@:2}"; }
 
 "$root/scripts/wine-prefix" --serve "$prefix"
 work=$(mktemp -d)
+keep_wine_notices
 pid='' listener_pid=''
 cleanup() {
   for p in $pid $listener_pid; do
     if kill -0 "$p" 2>/dev/null; then kill "$p"; fi
   done
   "$root/scripts/wine-prefix" --stop "$prefix"
+  pass_wine_notices
   rm -rf "$work"
 }
 trap cleanup EXIT
 trap 'echo "FAIL: stopped by the time limit at line $LINENO" >&2; exit 1' TERM
 fail() {
   echo "FAIL: $*" >&2
+  if [ -s "$TAVREL_WINE_NOTICES" ]; then cat "$TAVREL_WINE_NOTICES" >&2; fi
   echo "--- heard:" >&2
   cat "$work/heard" >&2 || true
   exit 1
@@ -58,7 +63,8 @@ expect_heard() {
   [ "$(heard)" = "$expected" ] || fail "heard $(heard | tr '\n' '|'), not $(tr '\n' '|' <<<"$expected")"
 }
 
-wine 60 "$driver" places >"$work/places" 2>/dev/null || fail "the driver gave no places"
+wine 60 "$driver" places >"$work/places" 2>"$work/places.err" ||
+  fail "the driver gave no places: $(cat "$work/places.err")"
 read -r _ left top width height < <(tr -d '\r\000' <"$work/places" | grep '^input ')
 [ -n "${height:-}" ] || fail "no place for the input box"
 
@@ -70,8 +76,7 @@ poll 60 listening || fail "the listener did not start: $(cat "$work/listener.err
 rm -rf "$prefix"/drive_c/users/*/AppData/Local/Tavrel
 wine 200 "$tavrel" >"$work/out" 2>&1 &
 pid=$!
-wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Tavrel$' | head -n 1) ||
-  fail "the window did not appear"
+find_window '^Tavrel$' || fail "the window did not appear"
 xdotool mousemove --window "$wid" $((left + width / 2)) $((top + height / 2)) click 1
 
 # Action: typing at a steady pace. Expected: the line's result once, after the keys.

@@ -46,7 +46,7 @@ set_dpi() {
     fail "could not set $1 dpi"
 }
 work=$(mktemp -d)
-export TAVREL_WINE_NOTICES=$work/notices
+keep_wine_notices
 pid=
 face_prefix=
 cleanup() {
@@ -57,6 +57,7 @@ cleanup() {
   fi
   "$root/scripts/wine-prefix" --stop "$prefix"
   if [ -n "$face_prefix" ]; then "$root/scripts/wine-prefix" --stop "$face_prefix"; fi
+  pass_wine_notices
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -72,30 +73,6 @@ fail() {
 set -E
 trap 'echo "FAIL: line $LINENO: $BASH_COMMAND ended with status $?" >&2' ERR
 
-# Reads the clipboard as X sees it (UTF8_STRING: Wine gives CF_UNICODETEXT with LF) into
-# $clip, final line ends and all; fails, with xclip's message in $clip_error, when xclip got no
-# answer (no owner yet, or the owner did not convert), so that no failure reads as an empty text.
-clip="" clip_error=""
-read_clipboard() {
-  # xclip waits for the owner's answer as long as it takes: a busy owner is no answer yet.
-  if timeout 10 xclip -selection clipboard -o -t UTF8_STRING >"$work/clip" 2>"$work/clip.err"; then
-    clip=$(cat "$work/clip"; printf x)
-    clip=${clip%x} clip_error=""
-  else
-    clip="" clip_error="xclip: $(cat "$work/clip.err")"
-    return 1
-  fi
-}
-clipboard_is() { read_clipboard && [ "$clip" = "$1" ]; }
-# Shows what the clipboard held (or why it could not be read).
-clipboard_shown() {
-  if read_clipboard; then printf '%q' "$clip"; else printf 'unread (%s)' "$clip_error"; fi
-}
-await_clipboard() {
-  poll 15 clipboard_is "$1" && return 0
-  printf 'expected: %q\nclipboard: %s\n' "$1" "$(clipboard_shown)" >&2
-  return 1
-}
 # Reads the clipboard's CF_TEXT as Wine gives it to its programs, in hex, into $wine_clip; fails
 # when clipboard_bytes.exe did not answer.
 wine_clip=
@@ -114,24 +91,6 @@ paste() {
   poll 15 wine_clipboard_is_not "$before" || fail "Wine did not take up the clipboard's new text"
   xdotool key ctrl+v
 }
-# find_window NAME: sets wid to the visible window whose name matches NAME, waiting up to 30 s.
-# Each look is a search of its own: a search that meets a window while Wine destroys it ends with
-# an X error (BadWindow), which is not an answer.
-find_window() {
-  wid=
-  local deadline=$((SECONDS + 30)) found
-  while [ "$SECONDS" -lt "$deadline" ]; do
-    if found=$(timeout 10 xdotool search --onlyvisible --name "$1" 2>"$work/search.err") &&
-      [[ ${found%%$'\n'*} =~ ^[0-9]+$ ]]; then
-      wid=${found%%$'\n'*}
-      return 0
-    fi
-    sleep 0.1
-  done
-  echo "no window $1: $(cat "$work/search.err")" >&2
-  return 1
-}
-
 # The places of the controls in the window's client area, from the form as the test driver gives
 # them at the screen's DPI: place[copy]="left top width height".
 declare -A place
@@ -148,10 +107,27 @@ read_places() {
 }
 # run_driver ACTION: the test driver's action in the window; its exit code in $status, its
 # output in $work/driver.txt.
+# A driver that Wine could not start (wine-run's 125) fails the test with Wine's message.
 run_driver() {
   status=0
-  wine 60 "$driver" "$1" >"$work/driver" 2>/dev/null || status=$?
+  wine 60 "$driver" "$1" >"$work/driver" 2>"$work/driver.err" || status=$?
+  [ "$status" != 125 ] || fail "Wine could not start the driver for $1: $(cat "$work/driver.err")"
   tr -d '\000' <"$work/driver" >"$work/driver.txt"
+}
+# registry_value KEY NAME: sets value to the data of the registry's string value, empty when the
+# value does not exist (reg's own answer); fails the test when reg did not answer.
+value=
+registry_value() {
+  local status=0
+  LC_ALL=C.UTF-8 wine 60 reg query "$1" /v "$2" >"$work/reg.out" 2>"$work/reg.err" || status=$?
+  if [ "$status" != 0 ]; then
+    cat "$work/reg.out" "$work/reg.err" | grep -q 'Unable to find the specified registry' ||
+      fail "reg query $1 /v $2 ended with status $status: $(cat "$work/reg.err")"
+    value=
+    return 0
+  fi
+  value=$(tr -d '\r' <"$work/reg.out" | sed -n 's/.*REG_SZ[[:space:]]*//p')
+  [ -n "$value" ] || fail "reg query $1 /v $2 gave no string: $(cat "$work/reg.out")"
 }
 
 # Each face of the build's list that this system has, alone: a prefix of its own (kept for the
@@ -380,8 +356,8 @@ esac
 # Chinese face: every caption's characters have glyphs, none is drawn as an empty box. The face
 # mapping this prefix was made with is taken away for the check and given back after it.
 replacements='HKCU\Software\Wine\Fonts\Replacements'
-mapped=$(LC_ALL=C.UTF-8 wine 60 reg query "$replacements" /v 微软雅黑 2>/dev/null | tr -d '\r' |
-  sed -n 's/.*REG_SZ[[:space:]]*//p')
+registry_value "$replacements" 微软雅黑
+mapped=$value
 if [ -n "$mapped" ]; then
   LC_ALL=C.UTF-8 wine 60 reg delete "$replacements" /v 微软雅黑 /f >/dev/null 2>&1 ||
     fail "could not remove the face mapping"
