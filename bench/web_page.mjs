@@ -6,6 +6,11 @@
 //     result_shown_from_event_time_stamp page ...   key for key, in a bare text area; and to the
 //                                                 frame that shows its result (see timeKeys)
 //   load from=disk|served ready_ms=...            navigation start to a usable page (median of 5)
+//   save mb=N write_ms=... keep_call_ms=... longest_task_ms=... flush_ms=...
+//                                                 the page's store writing an N MB document: from
+//     keep() to the written outcome, the page's longest task meanwhile, and flush() (all of it
+//     at once, as when the page goes away), which holds the page
+//   start kept_mb=N ready_ms=... restored_ms=...   a page with N MB kept: usable, and the text in
 //   size file=... raw_bytes=... gzip_bytes=...
 //   core wasm_lines_per_s=... native_lines_per_s=... ratio=...
 // Usage: node web_page.mjs DIST_DIR PACKAGE_JSON WASM_CORE_BENCH_JS NATIVE_CORE_BENCH
@@ -178,6 +183,127 @@ async function loadTime(browser, address, from) {
   console.log(`load from=${from} ready_ms=${percentile(times, 0.5).toFixed(0)}`);
 }
 
+// A text of about `mb` megabytes (UTF-16 units) of generated lines.
+const textOf = (mb) => {
+  const block = `${generatedLines(1000)}\n`;
+  return block.repeat(Math.ceil((mb << 20) / block.length)).slice(0, mb << 20);
+};
+
+// The page's store writing 1, 16 and 64 MB documents (median of 3 each), in a browser context of
+// its own; the text is the editor's text object, as the page hands it, but never in the box.
+async function saveTimes(browser) {
+  const context = await browser.createBrowserContext();
+  const server = await serve(join(dist, "web"));
+  try {
+    const page = await context.newPage();
+    await page.goto(`http://127.0.0.1:${server.address().port}/`);
+    await page.waitForFunction(() => document.documentElement.dataset.restoredAt);
+    for (const mb of [1, 16, 64]) {
+      const runs = [];
+      for (let i = 0; i < 3; ++i) {
+        runs.push(await page.evaluate(async (size) => {
+          const { input, store } = window.tavrelEditors;
+          const block = "12345678+1 苹果3个每个2.5元\n";
+          const text = input.state.toText(block.repeat(Math.ceil((size << 20) / block.length)));
+          let longest = 0;
+          let ticking = true;
+          let last = performance.now();
+          const tick = () => {
+            const now = performance.now();
+            longest = Math.max(longest, now - last);
+            last = now;
+            if (ticking) setTimeout(tick, 0);
+          };
+          setTimeout(tick, 0);
+          const reported = store.onOutcome;
+          const written = new Promise((resolve) => {
+            store.onOutcome = (ok, why) => {
+              store.onOutcome = reported;
+              resolve([ok, why]);
+            };
+          });
+          const start = performance.now();
+          store.keep(text, "", 0, 0, 0, false);
+          const called = performance.now() - start;
+          const [ok, why] = await written;
+          const writeMs = performance.now() - start;
+          ticking = false;
+          // The whole write at once, as the page does when it goes away (a new text object).
+          const again = input.state.toText(`${block}${text.sliceString(0)}`);
+          const flushStart = performance.now();
+          store.keep(again, "", 0, 0, 0, false);
+          store.flush();
+          const flushMs = performance.now() - flushStart;
+          await new Promise((resolve) => {
+            store.onOutcome = () => {
+              store.onOutcome = reported;
+              resolve();
+            };
+          });
+          if (!ok) throw new Error(why);
+          return [writeMs, called, longest, flushMs];
+        }, mb));
+      }
+      const median = (k) => percentile(runs.map((run) => run[k]), 0.5).toFixed(1);
+      console.log(`save mb=${mb} write_ms=${median(0)} keep_call_ms=${median(1)} ` +
+        `longest_task_ms=${median(2)} flush_ms=${median(3)}`);
+    }
+    await page.close();
+  } finally {
+    await context.close();
+    await stop(server);
+  }
+}
+
+// A page with 0, 1 and 16 MB kept: navigation start to usable, and to the kept text in the box
+// (median of 3), each in a browser context of its own.
+async function startTimes(browser) {
+  const server = await serve(join(dist, "web"));
+  const address = `http://127.0.0.1:${server.address().port}/`;
+  try {
+    for (const mb of [0, 1, 16]) {
+      const context = await browser.createBrowserContext();
+      const ready = [];
+      const restored = [];
+      try {
+        const page = await context.newPage();
+        await page.goto(address);
+        await page.waitForFunction(() => document.documentElement.dataset.restoredAt);
+        if (mb > 0) {
+          await page.evaluate(async (text) => {
+            const { input, store } = window.tavrelEditors;
+            const reported = store.onOutcome;
+            const written = new Promise((resolve) => {
+              store.onOutcome = (ok) => {
+                store.onOutcome = reported;
+                resolve(ok);
+              };
+            });
+            store.keep(input.state.toText(text), "", 0, 0, 0, false);
+            await written;
+          }, textOf(mb));
+        }
+        for (let i = 0; i < 3; ++i) {
+          await page.reload();
+          await page.waitForFunction(() => document.documentElement.dataset.restoredAt,
+            { timeout: 600000 });
+          const times = await page.evaluate(() => [document.documentElement.dataset.readyAt,
+            document.documentElement.dataset.restoredAt].map(Number));
+          ready.push(times[0]);
+          restored.push(times[1]);
+        }
+        await page.close();
+      } finally {
+        await context.close();
+      }
+      console.log(`start kept_mb=${mb} ready_ms=${percentile(ready, 0.5).toFixed(0)} ` +
+        `restored_ms=${percentile(restored, 0.5).toFixed(0)}`);
+    }
+  } finally {
+    await stop(server);
+  }
+}
+
 function sizes() {
   const files = (folder) => readdirSync(folder).flatMap((name) => {
     const path = join(folder, name);
@@ -206,6 +332,8 @@ try {
   const server = await serve(join(dist, "web"));
   await loadTime(browser, `http://127.0.0.1:${server.address().port}/`, "served");
   await stop(server);
+  await saveTimes(browser);
+  await startTimes(browser);
 } finally {
   await browser.close();
 }
