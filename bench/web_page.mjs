@@ -4,7 +4,9 @@
 //     from_event_time_stamp page ... bare_textarea ... page_minus_bare ...   input box holding N
 //     from_handler_now      page ... bare_textarea ... page_minus_bare ...   generated lines and,
 //     result_shown_from_event_time_stamp page ...   key for key, in a bare text area; and to the
-//                                                 frame that shows its result (see timeKeys)
+//                                                 frame that shows its result (see timeKeys);
+//     from_event_time_stamp page_keep_no ... keeping_minus_keep_no ...   and in the page keeping
+//     from_handler_now      page_keep_no ... keeping_minus_keep_no ...   nothing (?keep=no)
 //   load from=disk|served ready_ms=...            navigation start to a usable page (median of 5)
 //   save mb=N write_ms=... keep_call_ms=... longest_task_ms=... flush_ms=...
 //                                                 the page's store writing an N MB document: from
@@ -129,46 +131,63 @@ const placeCaret = {
 };
 
 // Every key of `typed`, then Backspace, at the start, the middle and the end of the text: each
-// in the page's input box holding `count` generated lines and, key for key, in a bare text area
-// of a few lines (the floor the page is compared with), so that both meet the same load.
+// in the page's input box holding `count` generated lines, key for key in the same page keeping
+// nothing (?keep=no: the figure before keeping) and in a bare text area of a few lines (the
+// floor the page is compared with), so that all three meet the same load.
 async function keystrokes(browser, count) {
   const bare = await windowPage(browser);
   await bare.setContent("<!DOCTYPE html><textarea rows=20 cols=60>1+2\n3*4\n5-6</textarea>");
-  const page = await windowPage(browser);
-  await page.goto(`file://${join(dist, "tavrel.html")}`);
-  await page.waitForFunction(() => document.documentElement.dataset.ready === "1");
-  await page.evaluate((text) => {
-    const { input } = window.tavrelEditors;
-    input.dispatch({ changes: { from: 0, insert: text } });
-  }, generatedLines(count));
-  await page.waitForFunction((n) => window.tavrelEditors.result.state.doc.lines >= n, {}, count);
-  await timeKeys(bare);
-  await timeKeys(page);
+  const pages = [];
+  for (const query of ["", "?keep=no"]) {
+    const page = await windowPage(browser);
+    await page.goto(`file://${join(dist, "tavrel.html")}${query}`);
+    await page.waitForFunction(() => document.documentElement.dataset.ready === "1");
+    await page.evaluate((text) => {
+      const { input } = window.tavrelEditors;
+      input.dispatch({ changes: { from: 0, to: input.state.doc.length, insert: text } });
+    }, generatedLines(count));
+    await page.waitForFunction((n) => window.tavrelEditors.result.state.doc.lines >= n, {}, count);
+    pages.push(page);
+  }
+  const [page, unkept] = pages;
+  for (const p of [bare, page, unkept]) await timeKeys(p);
   const typed = "0123456789+-*/.()abc";
   for (const where of ["start", "middle", "end"]) {
     await bare.evaluate(placeCaret.bare, where);
     await page.evaluate(placeCaret.page, where);
+    await unkept.evaluate(placeCaret.page, where);
     for (const key of [...typed].flatMap((character) => [character, "Backspace"])) {
       await pressTimed(bare, key);
       await pressTimed(page, key);
+      await pressTimed(unkept, key);
     }
   }
-  const [bareSamples, pageSamples] = await Promise.all([bare, page].map((p) => p.evaluate(() => window.samples)));
+  const [bareSamples, pageSamples, unkeptSamples] =
+    await Promise.all([bare, page, unkept].map((p) => p.evaluate(() => window.samples)));
+  const stats = (values) => `median_ms=${percentile(values, 0.5).toFixed(2)} ` +
+    `p95_ms=${percentile(values, 0.95).toFixed(2)}`;
   const figures = (i) => {
     const own = pageSamples.map((sample) => sample[i]);
     const floor = bareSamples.map((sample) => sample[i]);
     const more = own.map((value, k) => value - floor[k]);
-    return `page median_ms=${percentile(own, 0.5).toFixed(2)} p95_ms=${percentile(own, 0.95).toFixed(2)}  ` +
-      `bare_textarea median_ms=${percentile(floor, 0.5).toFixed(2)} p95_ms=${percentile(floor, 0.95).toFixed(2)}  ` +
+    return `page ${stats(own)}  bare_textarea ${stats(floor)}  ` +
       `page_minus_bare median_ms=${percentile(more, 0.5).toFixed(2)}`;
+  };
+  const unkeptFigures = (i) => {
+    const own = unkeptSamples.map((sample) => sample[i]);
+    const kept = pageSamples.map((sample) => sample[i]);
+    const more = kept.map((value, k) => value - own[k]);
+    return `page_keep_no ${stats(own)}  keeping_minus_keep_no median_ms=` +
+      `${percentile(more, 0.5).toFixed(2)}`;
   };
   const results = pageSamples.map((sample) => sample[2]);
   console.log(`keystroke lines=${count} keys=${pageSamples.length}`);
   console.log(`  from_event_time_stamp ${figures(0)}`);
   console.log(`  from_handler_now      ${figures(1)}`);
-  console.log(`  result_shown_from_event_time_stamp page median_ms=${percentile(results, 0.5).toFixed(2)} ` +
-    `p95_ms=${percentile(results, 0.95).toFixed(2)}`);
-  await Promise.all([bare.close(), page.close()]);
+  console.log(`  result_shown_from_event_time_stamp page ${stats(results)}`);
+  console.log(`  from_event_time_stamp ${unkeptFigures(0)}`);
+  console.log(`  from_handler_now      ${unkeptFigures(1)}`);
+  await Promise.all([bare, page, unkept].map((p) => p.close()));
 }
 
 async function loadTime(browser, address, from) {
@@ -228,6 +247,7 @@ async function saveTimes(browser) {
           const [ok, why] = await written;
           const writeMs = performance.now() - start;
           ticking = false;
+          const longestWhileWriting = longest;
           // The whole write at once, as the page does when it goes away (a new text object).
           const again = input.state.toText(`${block}${text.sliceString(0)}`);
           const flushStart = performance.now();
@@ -241,7 +261,7 @@ async function saveTimes(browser) {
             };
           });
           if (!ok) throw new Error(why);
-          return [writeMs, called, longest, flushMs];
+          return [writeMs, called, longestWhileWriting, flushMs];
         }, mb));
       }
       const median = (k) => percentile(runs.map((run) => run[k]), 0.5).toFixed(1);
@@ -270,17 +290,10 @@ async function startTimes(browser) {
         await page.goto(address);
         await page.waitForFunction(() => document.documentElement.dataset.restoredAt);
         if (mb > 0) {
-          await page.evaluate(async (text) => {
-            const { input, store } = window.tavrelEditors;
-            const reported = store.onOutcome;
-            const written = new Promise((resolve) => {
-              store.onOutcome = (ok) => {
-                store.onOutcome = reported;
-                resolve(ok);
-              };
-            });
-            store.keep(input.state.toText(text), "", 0, 0, 0, false);
-            await written;
+          // In the box, as a user's paste puts it, and kept as the page goes.
+          await page.evaluate((text) => {
+            const { input } = window.tavrelEditors;
+            input.dispatch({ changes: { from: 0, insert: text } });
           }, textOf(mb));
         }
         for (let i = 0; i < 3; ++i) {
@@ -288,7 +301,9 @@ async function startTimes(browser) {
           await page.waitForFunction(() => document.documentElement.dataset.restoredAt,
             { timeout: 600000 });
           const times = await page.evaluate(() => [document.documentElement.dataset.readyAt,
-            document.documentElement.dataset.restoredAt].map(Number));
+            document.documentElement.dataset.restoredAt, window.tavrelEditors.input.state.doc.length]
+            .map(Number));
+          if (Math.abs(times[2] - (mb << 20)) > 1) throw new Error(`${times[2]} units restored`);
           ready.push(times[0]);
           restored.push(times[1]);
         }

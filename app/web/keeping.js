@@ -227,6 +227,7 @@ export class PageStore {
     this.waiting = null;    // the latest document taken and not yet being written
     this.writing = null;    // the transaction writing, while one does
     this.written = null;    // the text object last written whole, and when it was taken
+    this.read = null;       // the document open() read as it was stored
   }
 
   // Takes the document this tab owns: its own after a reload, else the most recently changed one
@@ -352,6 +353,7 @@ export class PageStore {
       text: document.text, decimals: document.decimals, caret: document.caret, top: document.top,
       changed: document.changed, empty: document.text === "" && document.decimals === "",
     };
+    this.read = document.damaged ? null : kept;
     return {
       text: kept.text, decimals: kept.decimals, line: kept.caret[0], column: kept.caret[1],
       top: kept.top, setAside, empty: kept.empty,
@@ -376,6 +378,14 @@ export class PageStore {
     }
     await transactionDone(transaction);
     return name;
+  }
+
+  // The editor's text object now holds the text that open() read, unchanged: it stands written.
+  noteRestored(text) {
+    if (this.read !== null && this.written === null && text.length === this.read.text.length) {
+      this.written = { text, changed: this.read.changed };
+    }
+    this.read = null;
   }
 
   // Takes a document to keep ({text: a CodeMirror Text or a string, decimals, caret, top,
@@ -457,8 +467,19 @@ export class PageStore {
       this.onOutcome(false, trouble(error));
       return;
     }
-    const writing = { transaction, document };
+    const writing = { transaction, document, error: null };
     this.writing = writing;
+    const done = transactionDone(transaction);
+    // A request refused at once (the storage full, the database closed) ends the transaction:
+    // nothing of it is written, the last document written stands.
+    const refused = (error) => {
+      writing.error = error;
+      try {
+        transaction.abort();
+      } catch {
+        // It has ended already.
+      }
+    };
     const documents = transaction.objectStore(kDocuments);
     const pieces = transaction.objectStore(kPieces);
     const { text } = document;
@@ -466,38 +487,44 @@ export class PageStore {
     const count = Math.ceil(length / kPiece);
     // The text written whole before is not written again: its pieces stand.
     const sameText = this.written !== null && this.written.text === text;
-    if (document.empty) {
-      documents.delete(id);
-      pieces.delete(IDBKeyRange.bound([id, 0], [id, Infinity]));
-    } else {
-      documents.put({
-        version: kRecordVersion, decimals: document.decimals, caret: document.caret,
-        top: document.top, changed: document.changed, pieces: count, length,
-      }, id);
-      if (!sameText) pieces.delete(IDBKeyRange.bound([id, count], [id, Infinity]));
-    }
-    const slice = (i) => (typeof text === "string"
-      ? text.slice(i * kPiece, (i + 1) * kPiece)
-      : text.sliceString(i * kPiece, Math.min(length, (i + 1) * kPiece)));
+    const slice = (i) => sliceOf(text, i * kPiece, Math.min(length, (i + 1) * kPiece));
     const first = document.empty || sameText ? count : 0;
-    if (now) {
-      for (let i = first; i < count; ++i) pieces.put(slice(i), [id, i]);
-      transaction.commit?.();
-    } else {
-      const putFrom = (i) => {
+    const putFrom = (i) => {
+      try {
         if (i === count) {
           transaction.commit?.();
           return;
         }
         pieces.put(slice(i), [id, i]).onsuccess = () => putFrom(i + 1);
-      };
-      putFrom(first);
+      } catch (error) {
+        refused(error);
+      }
+    };
+    try {
+      if (document.empty) {
+        documents.delete(id);
+        pieces.delete(IDBKeyRange.bound([id, 0], [id, Infinity]));
+      } else {
+        documents.put({
+          version: kRecordVersion, decimals: document.decimals, caret: document.caret,
+          top: document.top, changed: document.changed, pieces: count, length,
+        }, id);
+        if (!sameText) pieces.delete(IDBKeyRange.bound([id, count], [id, Infinity]));
+      }
+      if (now) {
+        for (let i = first; i < count; ++i) pieces.put(slice(i), [id, i]);
+        transaction.commit?.();
+      } else {
+        putFrom(first);
+      }
+    } catch (error) {
+      refused(error);
     }
-    transactionDone(transaction).then(() => {
+    done.then(() => {
       this.written = document.empty ? null : { text, changed: document.changed };
       removeJournal(id, document.changed);
       return [true, ""];
-    }, (error) => [false, trouble(error)]).then(([written, why]) => {
+    }, (error) => [false, trouble(writing.error ?? error)]).then(([written, why]) => {
       if (this.writing !== writing) return;  // aborted for a flush, which reports instead
       this.writing = null;
       this.onOutcome(written, why);

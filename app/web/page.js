@@ -506,6 +506,7 @@ export async function start(root, createCore, { keeping = true } = {}) {
         restoring = false;
       }
     }
+    store.noteRestored(input.state.doc);
     // When the kept document was in the boxes, from the start of the page's navigation.
     document.documentElement.dataset.restoredAt = String(performance.now());
   });

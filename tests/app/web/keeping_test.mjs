@@ -240,6 +240,15 @@ async function frozenAndDiscarded(address) {
       await typeIn(page, "6*7\n8-1");
       const cdp = await page.createCDPSession();
       await cdp.send("Page.setWebLifecycleState", { state: "frozen" });
+      // The protocol answers before the page has frozen; a browser discards a tab long after
+      // it froze. Another page of the origin sees when the freeze has kept the text.
+      const observer = await openPage(browser, `${address}?keep=no`);
+      const kept = await pollHere(async () => {
+        const journal = await observer.evaluate(() => localStorage.getItem("tavrel-journal-1"));
+        const texts = (await stored(observer)).documents.map((document) => document.text);
+        return journal?.includes("6*7\\n8-1") || texts.includes("6*7\n8-1");
+      });
+      check(kept, "the tab keeps its text as it freezes");
       const own = await renderers();
       check(own.length > 0, "the browser's renderer processes are known", JSON.stringify(own));
       const crashed = new Promise((resolve) => page.once("error", () => resolve(true)));
@@ -249,7 +258,8 @@ async function frozenAndDiscarded(address) {
       await page.reload().catch(() => {});
       check(await opened(page), "the discarded tab opens again");
       check(await inputBecomes(page, "6*7\n8-1"), "a tab frozen and discarded: the text is back",
-        JSON.stringify(await inputText(page)));
+        JSON.stringify(await page.evaluate(() => [window.tavrelEditors.input.state.doc.toString(),
+          { ...localStorage }, { ...sessionStorage }, document.title])));
     } finally {
       await browser.close();
     }
@@ -417,6 +427,47 @@ async function damagedRecords(browser, address) {
   }
 }
 
+// Writes refused, as with the storage full: the page goes on, says so in its title and live
+// region, keeps trying, and the document last written stands whole; once writes go through
+// again, the notice goes and the latest text is written.
+async function refusedWrites(browser, address) {
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await context.newPage();
+    await page.evaluateOnNewDocument(() => {
+      const put = IDBObjectStore.prototype.put;
+      IDBObjectStore.prototype.put = function (...args) {
+        if (localStorage.getItem("refuse") === "1") {
+          throw new DOMException("the disk is full", "QuotaExceededError");
+        }
+        return put.apply(this, args);
+      };
+    });
+    await page.goto(address);
+    check(await opened(page), "refused writes: the page opens");
+    await typeIn(page, "1+1");
+    const texts = async () => (await stored(page)).documents.map((document) => document.text).join();
+    check(await pollHere(async () => (await texts()) === "1+1"), "the first text is written");
+    await page.evaluate(() => localStorage.setItem("refuse", "1"));
+    await page.keyboard.type("+2");
+    const notice = await poll(page, () => (document.title.includes("QuotaExceededError") &&
+      document.querySelector("#spoken").textContent.includes("未能保存") ? document.title : null));
+    check(notice?.includes("仍在重试"), "refused writes: the title and the live region say so",
+      JSON.stringify(notice ?? await page.title()));
+    check(await resultText(page) === "1+1+2=4\n", "the page goes on calculating");
+    check(await texts() === "1+1", "the document last written stands whole", await texts());
+    await page.evaluate(() => localStorage.removeItem("refuse"));
+    check(await poll(page, () => !document.title.includes("未能保存")),
+      "writes going through again: the notice goes", await page.title());
+    check(await pollHere(async () => (await texts()) === "1+1+2"), "and the latest text is written",
+      await texts());
+    check(await page.evaluate(() => !document.querySelector("dialog.fatal")), "refused writes: no fatal report");
+    await page.close();
+  } finally {
+    await context.close();
+  }
+}
+
 // The core failing keeps the document before its report.
 async function fatalPath(browser, web) {
   const site = mkdtempSync(join(tmpdir(), "tavrel-keeping-failure-"));
@@ -460,6 +511,14 @@ const parts = {
     const browser = await launch(packageJson);
     try {
       await damagedRecords(browser, address);
+    } finally {
+      await browser.close();
+    }
+  },
+  refusedWrites: async (address) => {
+    const browser = await launch(packageJson);
+    try {
+      await refusedWrites(browser, address);
     } finally {
       await browser.close();
     }
