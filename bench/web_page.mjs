@@ -8,10 +8,11 @@
 //     from_event_time_stamp page_keep_no ... keeping_minus_keep_no ...   and in the page keeping
 //     from_handler_now      page_keep_no ... keeping_minus_keep_no ...   nothing (?keep=no)
 //   load from=disk|served ready_ms=...            navigation start to a usable page (median of 5)
-//   save mb=N write_ms=... keep_call_ms=... longest_task_ms=... flush_ms=...
+//   save mb=N write_ms=... keep_call_ms=... longest_task_ms=... idle_longest_task_ms=... flush_ms=...
 //                                                 the page's store writing an N MB document: from
-//     keep() to the written outcome, the page's longest task meanwhile, and flush() (all of it
-//     at once, as when the page goes away), which holds the page
+//     keep() to the written outcome, the keep() call, the page's longest task meanwhile (and in
+//     half a second before, idle), and flush() (all of it at once, as when the page goes away),
+//     which holds the page
 //   start kept_mb=N ready_ms=... restored_ms=...   a page with N MB kept: usable, and the text in
 //   size file=... raw_bytes=... gzip_bytes=...
 //   core wasm_lines_per_s=... native_lines_per_s=... ratio=...
@@ -234,6 +235,11 @@ async function saveTimes(browser) {
             if (ticking) setTimeout(tick, 0);
           };
           setTimeout(tick, 0);
+          // The longest task of the page doing nothing for half a second: what the machine's
+          // other work costs the page, for comparison.
+          await new Promise((resolve) => setTimeout(resolve, 500));
+          const longestIdle = longest;
+          longest = 0;
           const reported = store.onOutcome;
           const written = new Promise((resolve) => {
             store.onOutcome = (ok, why) => {
@@ -261,12 +267,12 @@ async function saveTimes(browser) {
             };
           });
           if (!ok) throw new Error(why);
-          return [writeMs, called, longestWhileWriting, flushMs];
+          return [writeMs, called, longestWhileWriting, flushMs, longestIdle];
         }, mb));
       }
       const median = (k) => percentile(runs.map((run) => run[k]), 0.5).toFixed(1);
       console.log(`save mb=${mb} write_ms=${median(0)} keep_call_ms=${median(1)} ` +
-        `longest_task_ms=${median(2)} flush_ms=${median(3)}`);
+        `longest_task_ms=${median(2)} idle_longest_task_ms=${median(4)} flush_ms=${median(3)}`);
     }
     await page.close();
   } finally {

@@ -26,10 +26,10 @@ const kRecordVersion = 1;
 const kDocuments = "documents";
 const kPieces = "pieces";
 const kSetAside = "set-aside";
-// A document's text is written a piece at a time, each in its own task, so that a large text
-// never holds the page for long; the pieces of one write share one transaction, which commits
+// A document's text is written a piece at a time (half a megabyte), each in its own task, so
+// that a large text never holds the page for long; the pieces of one write share one transaction, which commits
 // all of them or none.
-const kPiece = 1 << 20;
+const kPiece = 1 << 18;
 // localStorage holds about 5 million UTF-16 units an origin: the journal takes at most a fifth.
 const kJournalLargest = 1 << 20;
 // Texts are compared a block at a time.
