@@ -264,6 +264,23 @@ void keeping(Window& w, tavrel::app::qt::TextChunks& chunks) {
   std::fflush(stdout);
 }
 
+// With the argument "keep": the keeping figures alone, the text put in the box as a restore puts
+// it (much faster than a paste).
+void keep_lines(std::size_t bytes) {
+  tavrel::support::lines::LineGenerator generator(7);
+  tavrel::text::Text text;
+  while (text.size() < bytes) text.append(generator.next()).append("\r\n");
+  Window w;
+  tavrel::app::qt::TextChunks chunks(*w.input()->document());
+  QObject::connect(w.input(), &tavrel::app::qt::PlainBox::blocksChanged, w.input(),
+                   [&chunks](std::size_t first, std::size_t last, std::size_t count) {
+                     chunks.note_change(first, last, count);
+                   });
+  w.input()->replaceText(tavrel::app::qt::from_gbk(text), false);
+  text = {};
+  keeping(w, chunks);
+}
+
 void paste_line(std::size_t bytes) {
   Window w;
   const QString pasted(static_cast<qsizetype>(bytes), QLatin1Char('7'));
@@ -347,6 +364,10 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   if (argc > 1 && argv[1] == kStartChild) return start_child(argc, argv);
   QApplication application(argc, argv);
+  if (argc > 1 && std::string_view(argv[1]) == "keep") {
+    for (const std::size_t megabytes : {1, 16, 64}) keep_lines(megabytes << 20);
+    return 0;
+  }
   for (const std::size_t megabytes : {0, 1, 16}) start_figures(argv[0], megabytes << 20, 5);
   for (const std::size_t count : {1000, 10000, 100000}) keystrokes(count);
   for (const std::size_t megabytes : {1, 16, 32, 64}) paste_lines(megabytes << 20);

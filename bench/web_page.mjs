@@ -4,8 +4,16 @@
 //     from_event_time_stamp page ... bare_textarea ... page_minus_bare ...   input box holding N
 //     from_handler_now      page ... bare_textarea ... page_minus_bare ...   generated lines and,
 //     result_shown_from_event_time_stamp page ...   key for key, in a bare text area; and to the
-//                                                 frame that shows its result (see timeKeys)
+//                                                 frame that shows its result (see timeKeys);
+//     from_event_time_stamp page_keep_no ... keeping_minus_keep_no ...   and in the page keeping
+//     from_handler_now      page_keep_no ... keeping_minus_keep_no ...   nothing (?keep=no)
 //   load from=disk|served ready_ms=...            navigation start to a usable page (median of 5)
+//   save mb=N write_ms=... keep_call_ms=... longest_task_ms=... idle_longest_task_ms=... flush_ms=...
+//                                                 the page's store writing an N MB document: from
+//     keep() to the written outcome, the keep() call, the page's longest task meanwhile (and in
+//     half a second before, idle), and flush() (all of it at once, as when the page goes away),
+//     which holds the page
+//   start kept_mb=N ready_ms=... restored_ms=...   a page with N MB kept: usable, and the text in
 //   size file=... raw_bytes=... gzip_bytes=...
 //   core wasm_lines_per_s=... native_lines_per_s=... ratio=...
 // Usage: node web_page.mjs DIST_DIR PACKAGE_JSON WASM_CORE_BENCH_JS NATIVE_CORE_BENCH
@@ -124,46 +132,63 @@ const placeCaret = {
 };
 
 // Every key of `typed`, then Backspace, at the start, the middle and the end of the text: each
-// in the page's input box holding `count` generated lines and, key for key, in a bare text area
-// of a few lines (the floor the page is compared with), so that both meet the same load.
+// in the page's input box holding `count` generated lines, key for key in the same page keeping
+// nothing (?keep=no: the figure before keeping) and in a bare text area of a few lines (the
+// floor the page is compared with), so that all three meet the same load.
 async function keystrokes(browser, count) {
   const bare = await windowPage(browser);
   await bare.setContent("<!DOCTYPE html><textarea rows=20 cols=60>1+2\n3*4\n5-6</textarea>");
-  const page = await windowPage(browser);
-  await page.goto(`file://${join(dist, "tavrel.html")}`);
-  await page.waitForFunction(() => document.documentElement.dataset.ready === "1");
-  await page.evaluate((text) => {
-    const { input } = window.tavrelEditors;
-    input.dispatch({ changes: { from: 0, insert: text } });
-  }, generatedLines(count));
-  await page.waitForFunction((n) => window.tavrelEditors.result.state.doc.lines >= n, {}, count);
-  await timeKeys(bare);
-  await timeKeys(page);
+  const pages = [];
+  for (const query of ["", "?keep=no"]) {
+    const page = await windowPage(browser);
+    await page.goto(`file://${join(dist, "tavrel.html")}${query}`);
+    await page.waitForFunction(() => document.documentElement.dataset.ready === "1");
+    await page.evaluate((text) => {
+      const { input } = window.tavrelEditors;
+      input.dispatch({ changes: { from: 0, to: input.state.doc.length, insert: text } });
+    }, generatedLines(count));
+    await page.waitForFunction((n) => window.tavrelEditors.result.state.doc.lines >= n, {}, count);
+    pages.push(page);
+  }
+  const [page, unkept] = pages;
+  for (const p of [bare, page, unkept]) await timeKeys(p);
   const typed = "0123456789+-*/.()abc";
   for (const where of ["start", "middle", "end"]) {
     await bare.evaluate(placeCaret.bare, where);
     await page.evaluate(placeCaret.page, where);
+    await unkept.evaluate(placeCaret.page, where);
     for (const key of [...typed].flatMap((character) => [character, "Backspace"])) {
       await pressTimed(bare, key);
       await pressTimed(page, key);
+      await pressTimed(unkept, key);
     }
   }
-  const [bareSamples, pageSamples] = await Promise.all([bare, page].map((p) => p.evaluate(() => window.samples)));
+  const [bareSamples, pageSamples, unkeptSamples] =
+    await Promise.all([bare, page, unkept].map((p) => p.evaluate(() => window.samples)));
+  const stats = (values) => `median_ms=${percentile(values, 0.5).toFixed(2)} ` +
+    `p95_ms=${percentile(values, 0.95).toFixed(2)}`;
   const figures = (i) => {
     const own = pageSamples.map((sample) => sample[i]);
     const floor = bareSamples.map((sample) => sample[i]);
     const more = own.map((value, k) => value - floor[k]);
-    return `page median_ms=${percentile(own, 0.5).toFixed(2)} p95_ms=${percentile(own, 0.95).toFixed(2)}  ` +
-      `bare_textarea median_ms=${percentile(floor, 0.5).toFixed(2)} p95_ms=${percentile(floor, 0.95).toFixed(2)}  ` +
+    return `page ${stats(own)}  bare_textarea ${stats(floor)}  ` +
       `page_minus_bare median_ms=${percentile(more, 0.5).toFixed(2)}`;
+  };
+  const unkeptFigures = (i) => {
+    const own = unkeptSamples.map((sample) => sample[i]);
+    const kept = pageSamples.map((sample) => sample[i]);
+    const more = kept.map((value, k) => value - own[k]);
+    return `page_keep_no ${stats(own)}  keeping_minus_keep_no median_ms=` +
+      `${percentile(more, 0.5).toFixed(2)}`;
   };
   const results = pageSamples.map((sample) => sample[2]);
   console.log(`keystroke lines=${count} keys=${pageSamples.length}`);
   console.log(`  from_event_time_stamp ${figures(0)}`);
   console.log(`  from_handler_now      ${figures(1)}`);
-  console.log(`  result_shown_from_event_time_stamp page median_ms=${percentile(results, 0.5).toFixed(2)} ` +
-    `p95_ms=${percentile(results, 0.95).toFixed(2)}`);
-  await Promise.all([bare.close(), page.close()]);
+  console.log(`  result_shown_from_event_time_stamp page ${stats(results)}`);
+  console.log(`  from_event_time_stamp ${unkeptFigures(0)}`);
+  console.log(`  from_handler_now      ${unkeptFigures(1)}`);
+  await Promise.all([bare, page, unkept].map((p) => p.close()));
 }
 
 async function loadTime(browser, address, from) {
@@ -176,6 +201,128 @@ async function loadTime(browser, address, from) {
     await page.close();
   }
   console.log(`load from=${from} ready_ms=${percentile(times, 0.5).toFixed(0)}`);
+}
+
+// A text of about `mb` megabytes (UTF-16 units) of generated lines.
+const textOf = (mb) => {
+  const block = `${generatedLines(1000)}\n`;
+  return block.repeat(Math.ceil((mb << 20) / block.length)).slice(0, mb << 20);
+};
+
+// The page's store writing 1, 16 and 64 MB documents (median of 3 each), in a browser context of
+// its own; the text is the editor's text object, as the page hands it, but never in the box.
+async function saveTimes(browser) {
+  const context = await browser.createBrowserContext();
+  const server = await serve(join(dist, "web"));
+  try {
+    const page = await context.newPage();
+    await page.goto(`http://127.0.0.1:${server.address().port}/`);
+    await page.waitForFunction(() => document.documentElement.dataset.restoredAt);
+    for (const mb of [1, 16, 64]) {
+      const runs = [];
+      for (let i = 0; i < 3; ++i) {
+        runs.push(await page.evaluate(async (size) => {
+          const { input, store } = window.tavrelEditors;
+          const block = "12345678+1 苹果3个每个2.5元\n";
+          const text = input.state.toText(block.repeat(Math.ceil((size << 20) / block.length)));
+          let longest = 0;
+          let ticking = true;
+          let last = performance.now();
+          const tick = () => {
+            const now = performance.now();
+            longest = Math.max(longest, now - last);
+            last = now;
+            if (ticking) setTimeout(tick, 0);
+          };
+          setTimeout(tick, 0);
+          // The longest task of the page doing nothing for half a second: what the machine's
+          // other work costs the page, for comparison.
+          await new Promise((resolve) => setTimeout(resolve, 500));
+          const longestIdle = longest;
+          longest = 0;
+          const reported = store.onOutcome;
+          const written = new Promise((resolve) => {
+            store.onOutcome = (ok, why) => {
+              store.onOutcome = reported;
+              resolve([ok, why]);
+            };
+          });
+          const start = performance.now();
+          store.keep(text, "", 0, 0, 0, false);
+          const called = performance.now() - start;
+          const [ok, why] = await written;
+          const writeMs = performance.now() - start;
+          ticking = false;
+          const longestWhileWriting = longest;
+          // The whole write at once, as the page does when it goes away (a new text object).
+          const again = input.state.toText(`${block}${text.sliceString(0)}`);
+          const flushStart = performance.now();
+          store.keep(again, "", 0, 0, 0, false);
+          store.flush();
+          const flushMs = performance.now() - flushStart;
+          await new Promise((resolve) => {
+            store.onOutcome = () => {
+              store.onOutcome = reported;
+              resolve();
+            };
+          });
+          if (!ok) throw new Error(why);
+          return [writeMs, called, longestWhileWriting, flushMs, longestIdle];
+        }, mb));
+      }
+      const median = (k) => percentile(runs.map((run) => run[k]), 0.5).toFixed(1);
+      console.log(`save mb=${mb} write_ms=${median(0)} keep_call_ms=${median(1)} ` +
+        `longest_task_ms=${median(2)} idle_longest_task_ms=${median(4)} flush_ms=${median(3)}`);
+    }
+    await page.close();
+  } finally {
+    await context.close();
+    await stop(server);
+  }
+}
+
+// A page with 0, 1 and 16 MB kept: navigation start to usable, and to the kept text in the box
+// (median of 3), each in a browser context of its own.
+async function startTimes(browser) {
+  const server = await serve(join(dist, "web"));
+  const address = `http://127.0.0.1:${server.address().port}/`;
+  try {
+    for (const mb of [0, 1, 16]) {
+      const context = await browser.createBrowserContext();
+      const ready = [];
+      const restored = [];
+      try {
+        const page = await context.newPage();
+        await page.goto(address);
+        await page.waitForFunction(() => document.documentElement.dataset.restoredAt);
+        if (mb > 0) {
+          // In the box, as a user's paste puts it, and kept as the page goes.
+          await page.evaluate((text) => {
+            const { input } = window.tavrelEditors;
+            input.dispatch({ changes: { from: 0, insert: text } });
+          }, textOf(mb));
+        }
+        for (let i = 0; i < 3; ++i) {
+          await page.reload();
+          await page.waitForFunction(() => document.documentElement.dataset.restoredAt,
+            { timeout: 600000 });
+          const times = await page.evaluate(() => [document.documentElement.dataset.readyAt,
+            document.documentElement.dataset.restoredAt, window.tavrelEditors.input.state.doc.length]
+            .map(Number));
+          if (Math.abs(times[2] - (mb << 20)) > 1) throw new Error(`${times[2]} units restored`);
+          ready.push(times[0]);
+          restored.push(times[1]);
+        }
+        await page.close();
+      } finally {
+        await context.close();
+      }
+      console.log(`start kept_mb=${mb} ready_ms=${percentile(ready, 0.5).toFixed(0)} ` +
+        `restored_ms=${percentile(restored, 0.5).toFixed(0)}`);
+    }
+  } finally {
+    await stop(server);
+  }
 }
 
 function sizes() {
@@ -206,6 +353,8 @@ try {
   const server = await serve(join(dist, "web"));
   await loadTime(browser, `http://127.0.0.1:${server.address().port}/`, "served");
   await stop(server);
+  await saveTimes(browser);
+  await startTimes(browser);
 } finally {
   await browser.close();
 }

@@ -36,7 +36,7 @@ class TextChunks {
 
   // The blocks a chunk holds once read (a changed chunk holds every block the change touched
   // until the next snapshot reads it).
-  static constexpr std::size_t kChunkBlocks = 2048;
+  static constexpr std::size_t kChunkBlocks = 512;
 
  private:
   struct Chunk {

@@ -38,6 +38,9 @@ namespace {
 
 namespace form = window::form;
 
+// How soon a keep that waits for a large change to be read is tried again.
+constexpr std::chrono::milliseconds kReadingRetry{50};
+
 // Gives a new control its form name and its place; the form lists its controls top first, so
 // each new one goes beneath the ones made before it in the same parent.
 template <typename Widget>
@@ -156,7 +159,12 @@ void MainWindow::connectHandlers() {
           [controller] { controller->on_decimals_left(); });
   connect(m_decimals, &QLineEdit::textChanged, this,
           [controller] { controller->on_decimals_changed(); });
-  connect(m_keepTimer, &QTimer::timeout, this, [controller] { controller->on_keep_due(); });
+  connect(m_keepTimer, &QTimer::timeout, this, [this, controller] {
+    // A large change (a paste) still being read in the idle time waits for it, rather than be
+    // read whole while the window waits; it is read in a few seconds even at 64 MB.
+    if (m_inputChunks->reading()) return m_keepTimer->start(kReadingRetry);
+    controller->on_keep_due();
+  });
   // Esc, from whichever control has the focus.
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   connect(escape, &QShortcut::activated, this, [controller] { controller->on_escape(); });

@@ -3,20 +3,28 @@
 // script gives an object with the Editors' operations (page.h) under their script names:
 // inputLineCount(), inputLines(first, end), replaceResultLines(first, end, text) (end -1 for "to
 // the end"), showResultEnd(), replaceInput(text), insertAtInputStart(text), decimalsText(),
-// decimalsSelectionStart(), replaceDecimals(text, caret), leaveBox() and closeWindow().
+// decimalsSelectionStart(), replaceDecimals(text, caret), leaveBox() and closeWindow(), and for
+// keeping the document inputDoc() (the editor's text object, which no edit changes),
+// inputCaret() ([line, column]), inputTopLine(), restoreBoxes(text, decimals, line, column, top),
+// keepAfter(ms), runPostedSoon() and showKeepNotice(text). The page's store (keeping.js) gives
+// keep(text, decimals, line, column, top, empty) and flush(), and reports each write's outcome to
+// the window's keepOutcome(written, trouble).
 #include <emscripten/bind.h>
 #include <emscripten/emscripten.h>
 #include <emscripten/val.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "app/core/fatal_error.h"
 #include "app/filter/filter.h"
+#include "app/keep/store.h"
 #include "app/web/code_page.h"
 #include "app/web/page.h"
 #include "app/window/caret_speech.h"
@@ -30,6 +38,48 @@ using emscripten::val;
 using tavrel::app::web::Page;
 namespace window = tavrel::app::window;
 namespace form = tavrel::app::window::form;
+
+namespace keep = tavrel::app::keep;
+
+// The input box's text as the editor holds it (a CodeMirror Text, which no edit changes): taking
+// it costs nothing, and the page's store writes it without its passing through the core.
+class EditorText : public keep::TextSnapshot {
+ public:
+  explicit EditorText(val text) : m_text(std::move(text)) {}
+  std::string utf8() const override { return m_text.call<std::string>("toString"); }
+  bool empty() const override { return m_text["length"].as<double>() == 0; }
+  const val& text() const { return m_text; }
+
+ private:
+  val m_text;
+};
+
+// The page's store (keeping.js) as the controller reaches it.
+class ScriptStore : public keep::Store {
+ public:
+  explicit ScriptStore(val store) : m_store(std::move(store)) {}
+
+  void keep(keep::Kept document) override {
+    const auto* editor_text = dynamic_cast<const EditorText*>(document.input.get());
+    const val text = editor_text != nullptr ? editor_text->text() : val(document.input->utf8());
+    m_store.call<void>("keep", text, document.decimals, static_cast<double>(document.caret.line),
+                       static_cast<double>(document.caret.column),
+                       static_cast<double>(document.top_line), document.empty());
+  }
+  // The page cannot wait for its browser's writes: the latest document's writing starts now, all
+  // of it before this returns, as a page that goes away needs.
+  void flush() override { m_store.call<void>("flush"); }
+  void set_sink(keep::OutcomeSink sink) override { m_sink = std::move(sink); }
+
+  // A write's outcome, from the page's store.
+  void report(bool written, const std::string& trouble) {
+    if (m_sink) m_sink(keep::Outcome{written, trouble});
+  }
+
+ private:
+  val m_store;
+  keep::OutcomeSink m_sink;
+};
 
 // The page's editors as the script's object reaches them.
 class ScriptEditors : public tavrel::app::web::Editors {
@@ -65,9 +115,47 @@ class ScriptEditors : public tavrel::app::web::Editors {
   void leave_box() override { m_editors.call<void>("leaveBox"); }
   void close_window() override { m_editors.call<void>("closeWindow"); }
 
+  std::shared_ptr<const keep::TextSnapshot> input_snapshot() override {
+    return std::make_shared<EditorText>(m_editors.call<val>("inputDoc"));
+  }
+  keep::Place input_caret() override {
+    const val caret = m_editors.call<val>("inputCaret");
+    return {static_cast<std::size_t>(caret[0].as<double>()),
+            static_cast<std::size_t>(caret[1].as<double>())};
+  }
+  std::size_t input_top_line() override {
+    return static_cast<std::size_t>(m_editors.call<double>("inputTopLine"));
+  }
+  void restore_boxes(const keep::Restored& document) override {
+    m_editors.call<void>(
+        "restoreBoxes", document.input, document.decimals, static_cast<double>(document.caret.line),
+        static_cast<double>(document.caret.column), static_cast<double>(document.top_line));
+  }
+  void keep_after(std::chrono::milliseconds delay) override {
+    m_editors.call<void>("keepAfter", static_cast<double>(delay.count()));
+  }
+  void run_posted_soon() override { m_editors.call<void>("runPostedSoon"); }
+  void show_keep_notice(std::string_view notice) override {
+    m_editors.call<void>("showKeepNotice", std::string(notice));
+  }
+
  private:
   val m_editors;
 };
+
+// Returns the document the page's store read ({text, decimals, line, column, top, setAside}).
+keep::Restored restored_document(const val& read) {
+  keep::Restored document;
+  document.input = read["text"].as<std::string>();
+  document.decimals = read["decimals"].as<std::string>();
+  document.caret = {static_cast<std::size_t>(read["line"].as<double>()),
+                    static_cast<std::size_t>(read["column"].as<double>())};
+  document.top_line = static_cast<std::size_t>(read["top"].as<double>());
+  const val names = read["setAside"];
+  const auto count = names["length"].as<unsigned>();
+  for (unsigned i = 0; i < count; ++i) document.set_aside.push_back(names[i].as<std::string>());
+  return document;
+}
 
 // The page's window as the script holds it: the editors, and the page over them, whose
 // controller each event goes to.
@@ -83,13 +171,31 @@ class PageWindow {
   void calculate() { controller().on_calculate(); }
   void about() { controller().on_about(); }
   void double_clicked() { controller().on_input_double_click(); }
-  void decimals_left() { controller().on_decimals_left(); }
+  void decimals_left() {
+    if (controller().on_decimals_left()) controller().on_decimals_changed();
+  }
+  void decimals_changed() { controller().on_decimals_changed(); }
   void escape() { controller().on_escape(); }
+
+  // Keeping: the page's store (keeping.js) keeps the document from now on.
+  void keep_in(val store) {
+    m_store.emplace(std::move(store));
+    controller().keep_in(&*m_store);
+  }
+  void restore(val read) { controller().restore(restored_document(read)); }
+  void keep_due() { controller().on_keep_due(); }
+  void keep_now() { controller().keep_now(); }
+  void keep_outcome(bool written, const std::string& trouble) {
+    if (m_store) m_store->report(written, trouble);
+  }
+  void run_posted() { m_page.run_posted(); }
 
  private:
   window::FormController& controller() { return m_page.controller(); }
 
   ScriptEditors m_editors;
+  // Before the page: the controller flushes it as it goes.
+  std::optional<ScriptStore> m_store;
   Page m_page;
 };
 
@@ -278,7 +384,14 @@ EMSCRIPTEN_BINDINGS(tavrel) {
       .function("about", &PageWindow::about)
       .function("doubleClicked", &PageWindow::double_clicked)
       .function("decimalsLeft", &PageWindow::decimals_left)
-      .function("escape", &PageWindow::escape);
+      .function("decimalsChanged", &PageWindow::decimals_changed)
+      .function("escape", &PageWindow::escape)
+      .function("keepIn", &PageWindow::keep_in)
+      .function("restore", &PageWindow::restore)
+      .function("keepDue", &PageWindow::keep_due)
+      .function("keepNow", &PageWindow::keep_now)
+      .function("keepOutcome", &PageWindow::keep_outcome)
+      .function("runPosted", &PageWindow::run_posted);
   emscripten::class_<PageCaretSpeech>("CaretSpeech")
       .constructor<>()
       .function("onInputChanged", &PageCaretSpeech::on_input_changed)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/web/page.h"
 
+#include <utility>
+
 #include "app/filter/gbk_table.h"
 #include "app/filter/utf8_to_gbk.h"
 #include "app/web/code_page.h"
@@ -38,6 +40,19 @@ void Page::replace_lines(std::size_t first, std::size_t end, std::string_view li
   // Result lines are ASCII: the normaliser keeps only the formula characters, and values are
   // written in ASCII; so their GBK bytes are their UTF-8.
   m_editors.replace_result_lines(first, end, with_lf(lines));
+}
+
+void Page::run_posted() {
+  // A task may post another: it runs at the next call.
+  std::vector<std::function<void()>> tasks;
+  tasks.swap(m_posted);
+  for (const std::function<void()>& task : tasks) task();
+}
+
+void Page::post(std::function<void()> task) {
+  // The page has one thread: the task waits for the script's current task to end.
+  if (m_posted.empty()) m_editors.run_posted_soon();
+  m_posted.push_back(std::move(task));
 }
 
 text::Text Page::input_text() {

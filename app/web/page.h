@@ -4,12 +4,17 @@
 // main.cpp binds it to the page's script.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/core/live_run.h"
+#include "app/keep/kept.h"
 #include "app/window/form_controller.h"
 
 namespace tavrel::app::web {
@@ -41,6 +46,22 @@ class Editors {
   virtual void leave_box() = 0;
   // Closes the browser's window, where the browser lets a page do so.
   virtual void close_window() = 0;
+
+  // Keeping the page's document.
+  // Returns the input box's text as it stands: the editor's own copy, which no edit changes.
+  virtual std::shared_ptr<const keep::TextSnapshot> input_snapshot() = 0;
+  // Returns where the input box's caret is.
+  virtual keep::Place input_caret() = 0;
+  // Returns the input box's first line in view.
+  virtual std::size_t input_top_line() = 0;
+  // Puts a kept document in the boxes (the input box's text as its first state, no undo step).
+  virtual void restore_boxes(const keep::Restored& document) = 0;
+  // Has the page's keep_due called once, `delay` from now; a later call replaces an earlier one.
+  virtual void keep_after(std::chrono::milliseconds delay) = 0;
+  // Has the page's run_posted called soon, after the script's current task.
+  virtual void run_posted_soon() = 0;
+  // Shows the notice of keeping (UTF-8; empty: all is well).
+  virtual void show_keep_notice(std::string_view notice) = 0;
 };
 
 class Page : core::InputBlocks, core::ResultBox, window::FormView {
@@ -50,6 +71,9 @@ class Page : core::InputBlocks, core::ResultBox, window::FormView {
 
   // Returns the form's controller, which the page's events go to.
   window::FormController& controller() { return m_controller; }
+
+  // Runs the tasks posted to the page's thread (FormView::post) so far.
+  void run_posted();
 
  private:
   std::size_t block_count() override { return m_editors.input_line_count(); }
@@ -67,7 +91,19 @@ class Page : core::InputBlocks, core::ResultBox, window::FormView {
   void close_window() override { m_editors.close_window(); }
   void leave_box() override { m_editors.leave_box(); }
 
+  std::shared_ptr<const keep::TextSnapshot> input_snapshot() override {
+    return m_editors.input_snapshot();
+  }
+  std::string decimals_utf8() override { return m_editors.decimals_text(); }
+  keep::Place input_caret() override { return m_editors.input_caret(); }
+  std::size_t input_top_line() override { return m_editors.input_top_line(); }
+  void restore_boxes(const keep::Restored& document) override { m_editors.restore_boxes(document); }
+  void keep_after(std::chrono::milliseconds delay) override { m_editors.keep_after(delay); }
+  void post(std::function<void()> task) override;
+  void show_keep_notice(std::string_view notice) override { m_editors.show_keep_notice(notice); }
+
   Editors& m_editors;
+  std::vector<std::function<void()>> m_posted;
   window::FormController m_controller;
 };
 

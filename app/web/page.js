@@ -6,6 +6,8 @@ import { Annotation, EditorState, Transaction } from "@codemirror/state";
 import { EditorView, keymap } from "@codemirror/view";
 import { defaultKeymap, history, historyKeymap, isolateHistory } from "@codemirror/commands";
 
+import { PageStore } from "./keeping.js";
+
 // Marks the result box's changes that the core wrote, as opposed to the user's.
 const coreWrite = Annotation.define();
 
@@ -124,8 +126,9 @@ function editor(parent, label, extensions) {
   });
 }
 
-// Builds the page on `root` and starts it; returns the two editors, for tests and benchmarks.
-export async function start(root, createCore) {
+// Builds the page on `root` and starts it, keeping its document unless `keeping` is false;
+// returns the two editors, the core and the store, for tests and benchmarks.
+export async function start(root, createCore, { keeping = true } = {}) {
   // The core shows its own fatal reports through showFatalReport; a failure the core cannot
   // report (a trap, an abort) reaches the page as an exception, see coreFailed.
   let stopped = false;
@@ -188,6 +191,12 @@ export async function start(root, createCore) {
   const { input: inputBox, result: resultBox, copy, calculate, decimals, link } = nodes;
   stop = (report) => {
     stopped = true;
+    // The document is kept before the report, straight from the boxes: the core has failed.
+    try {
+      keepFromBoxes();
+    } catch {
+      // The report follows whatever became of the document.
+    }
     showFatalReport(window_, errorCaption, report);
   };
   // Reports the core's failure, with the error's message, unless the core has reported it.
@@ -221,6 +230,10 @@ export async function start(root, createCore) {
   root.append(window_, speaker);
 
   let page = null;
+  const store = keeping ? new PageStore() : null;
+  // Set once the user changed a box: a kept document read after that is not put over it.
+  let touched = false;
+  let restoring = false;
   // The live region says the caret line's result when the window's rule (core.CaretSpeech)
   // decides; a page cannot tell whether a screen reader listens, and the region is silent
   // without one. One timer, not one a keystroke: while one is set to fire no later than the
@@ -275,9 +288,29 @@ export async function start(root, createCore) {
     }
   });
   const run = (everything) => withCore(() => (everything ? page.calculate() : page.inputChanged()));
+  let keepTimer = 0;
+  const inputCaret = () => {
+    const { doc, selection } = input.state;
+    const line = doc.lineAt(selection.main.head);
+    return [line.number - 1, selection.main.head - line.from];
+  };
+  const inputTopLine = () => {
+    const shownFrom = input.scrollDOM.getBoundingClientRect().top - input.documentTop;
+    const top = input.lineBlockAtHeight(Math.max(0, shownFrom));
+    return input.state.doc.lineAt(top.from).number - 1;
+  };
+  // The fatal path's keeping, without the core.
+  const keepFromBoxes = () => {
+    if (!store || !input) return;
+    const [line, column] = inputCaret();
+    store.keep(input.state.doc, decimals.value, line, column, inputTopLine(),
+      input.state.doc.length === 0 && decimals.value === "");
+    store.flush();
+  };
 
   const input = editor(inputBox, controls.input.label, [
     EditorView.updateListener.of((update) => {
+      if (update.docChanged && !restoring) touched = true;
       if (update.docChanged) {
         const doc = update.state.doc;
         let first = doc.lines;
@@ -345,6 +378,32 @@ export async function start(root, createCore) {
     },
     leaveBox: () => document.activeElement?.blur(),
     closeWindow: () => window.close(),
+    inputDoc: () => input.state.doc,
+    inputCaret,
+    inputTopLine,
+    restoreBoxes: (text, decimalsText, line, column, top) => {
+      input.dispatch({
+        changes: { from: 0, to: input.state.doc.length, insert: text },
+        annotations: Transaction.addToHistory.of(false),
+      });
+      decimals.value = decimalsText;
+      const { doc } = input.state;
+      const caretLine = doc.line(Math.min(line, doc.lines - 1) + 1);
+      const topLine = doc.line(Math.min(top, doc.lines - 1) + 1);
+      input.dispatch({
+        selection: { anchor: caretLine.from + Math.min(column, caretLine.length) },
+        effects: EditorView.scrollIntoView(topLine.from, { y: "start" }),
+      });
+    },
+    keepAfter: (delay) => {
+      clearTimeout(keepTimer);
+      keepTimer = setTimeout(() => withCore(() => page.keepDue()), delay);
+    },
+    runPostedSoon: () => setTimeout(() => withCore(() => page.runPosted()), 0),
+    showKeepNotice: (notice) => {
+      document.title = notice ? `${form.caption} - ${notice}` : form.caption;
+      if (notice) speaker.textContent = notice;
+    },
   });
 
   calculate.addEventListener("click", () => run(true));
@@ -389,6 +448,8 @@ export async function start(root, createCore) {
     decimals.setSelectionRange(start + kept.length, start + kept.length);
   });
   decimals.addEventListener("input", () => {
+    touched = true;
+    withCore(() => page.decimalsChanged());
     speech.onDecimalsChanged(performance.now());
     speakCaretResult();
   });
@@ -422,5 +483,33 @@ export async function start(root, createCore) {
   // When the page became usable, in milliseconds from the start of its navigation.
   document.documentElement.dataset.readyAt = String(performance.now());
   document.documentElement.dataset.ready = "1";
-  return { input, result, core };
+
+  // The kept document arrives once it has been read; the page is usable before.
+  if (store) {
+    store.onOutcome = (written, why) => withCore(() => page.keepOutcome(written, why));
+    withCore(() => page.keepIn(store));
+    // The page hidden, left or frozen (it may be discarded then, without another word): the
+    // document is kept now.
+    const keepNow = () => withCore(() => page.keepNow());
+    document.addEventListener("visibilitychange", () => {
+      if (document.visibilityState === "hidden") keepNow();
+    });
+    window.addEventListener("pagehide", keepNow);
+    document.addEventListener("freeze", keepNow);
+  }
+  const restored = store?.open(() => touched).then((read) => {
+    if (read) {
+      restoring = true;
+      try {
+        withCore(() => page.restore(read));
+      } finally {
+        restoring = false;
+      }
+    }
+    store.noteRestored(input.state.doc);
+    // When the kept document was in the boxes, from the start of the page's navigation.
+    document.documentElement.dataset.restoredAt = String(performance.now());
+  });
+  document.documentElement.dataset.keeping = store ? "on" : "off";
+  return { input, result, core, store, restored };
 }

@@ -134,16 +134,18 @@ std::wstring window_text(HWND handle) {
   return text;
 }
 
-std::wstring multiline_text(HWND box) {
+void copy_multiline_text(HWND box, std::wstring& text) {
   const std::size_t length = text_length(box);
+  // Memory far larger than the text (the box was emptied) goes back.
+  if (text.capacity() > 2 * length + 4096) std::wstring().swap(text);
   if (auto buffer = reinterpret_cast<HLOCAL>(SendMessageW(box, EM_GETHANDLE, 0, 0))) {
     if (const auto* units = static_cast<const wchar_t*>(LocalLock(buffer))) {
-      std::wstring text(units, length);
+      text.assign(units, length);
       LocalUnlock(buffer);
-      return text;
+      return;
     }
   }
-  return window_text(box);
+  text = window_text(box);
 }
 
 std::size_t ResultBox::line_start(std::size_t line) const {

@@ -17,9 +17,10 @@ namespace tavrel::app::win32 {
 // Returns the window's text in UTF-16; a box's line breaks are CR LF.
 std::wstring window_text(HWND handle);
 
-// Returns a multi-line edit box's text as window_text does, copied straight from the box's own
-// buffer (EM_GETHANDLE): for a large text, a third of the time WM_GETTEXT takes.
-std::wstring multiline_text(HWND box);
+// Puts a multi-line edit box's text (as window_text returns it) into `text`, in the memory
+// `text` holds when that is enough, copied straight from the box's own buffer (EM_GETHANDLE):
+// for a large text, a third of the time WM_GETTEXT takes into new memory.
+void copy_multiline_text(HWND box, std::wstring& text);
 
 // Selects characters [start, end) of an edit box (end -1: to the end of its text).
 void select(HWND box, int start, int end);

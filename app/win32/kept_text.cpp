@@ -76,4 +76,21 @@ std::size_t offset_of(std::wstring_view text, keep::Place place) {
   return offset;
 }
 
+std::shared_ptr<BoxTextSnapshot> SnapshotPool::take() {
+  std::unique_ptr<BoxTextSnapshot> snapshot;
+  {
+    const std::scoped_lock lock(m_shared->mutex);
+    snapshot = std::move(m_shared->spare);
+  }
+  if (snapshot == nullptr) snapshot = std::make_unique<BoxTextSnapshot>();
+  // Given back when the last holder lets go; one spare is kept, a second one freed.
+  return std::shared_ptr<BoxTextSnapshot>(snapshot.release(),
+                                          [shared = m_shared](BoxTextSnapshot* returned) {
+                                            std::unique_ptr<BoxTextSnapshot> owned(returned);
+                                            const std::scoped_lock lock(shared->mutex);
+                                            if (shared->spare == nullptr)
+                                              shared->spare = std::move(owned);
+                                          });
+}
+
 }  // namespace tavrel::app::win32

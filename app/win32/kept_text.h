@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -34,13 +36,32 @@ std::size_t offset_of(std::wstring_view text, keep::Place place);
 // when the store reads it, on its own thread.
 class BoxTextSnapshot : public keep::TextSnapshot {
  public:
-  explicit BoxTextSnapshot(std::wstring text) : m_text(std::move(text)) {}
   std::string utf8() const override { return kept_utf8(m_text); }
   bool empty() const override { return m_text.empty(); }
   const std::wstring& text() const { return m_text; }
+  std::wstring& text() { return m_text; }
 
  private:
   std::wstring m_text;
+};
+
+// Snapshots whose memory is used again: a snapshot the store has let go of comes back, on
+// whichever thread let go of it, and the next snapshot is copied into its memory, which is then
+// already the process's, instead of new memory the system must first hand out page by page.
+class SnapshotPool {
+ public:
+  SnapshotPool() : m_shared(std::make_shared<Shared>()) {}
+
+  // Returns a snapshot for the caller to fill (it may hold an old text) and hand on; it comes
+  // back here when its last holder lets go of it.
+  std::shared_ptr<BoxTextSnapshot> take();
+
+ private:
+  struct Shared {
+    std::mutex mutex;
+    std::unique_ptr<BoxTextSnapshot> spare;
+  };
+  std::shared_ptr<Shared> m_shared;  // lives as long as the last snapshot out
 };
 
 }  // namespace tavrel::app::win32

@@ -438,7 +438,9 @@ void MainWindow::keep_in(keep::FolderStore& store) {
 }
 
 std::shared_ptr<const keep::TextSnapshot> MainWindow::input_snapshot() {
-  m_taken = std::make_shared<BoxTextSnapshot>(multiline_text(m_input));
+  std::shared_ptr<BoxTextSnapshot> snapshot = m_snapshots.take();
+  copy_multiline_text(m_input, snapshot->text());
+  m_taken = std::move(snapshot);
   return m_taken;
 }
 

@@ -21,6 +21,7 @@
 #include "app/keep/kept.h"
 #include "app/win32/accessibility.h"
 #include "app/win32/edit_boxes.h"
+#include "app/win32/kept_text.h"
 #include "app/win32/live_region.h"
 #include "app/win32/look.h"
 #include "app/window/form.h"
@@ -162,6 +163,7 @@ class MainWindow : private window::FormView {
   std::atomic<HWND> m_post_target{nullptr};
   // The input box's text as the controller last took it, for the caret's and the first line's
   // places.
+  SnapshotPool m_snapshots;
   std::shared_ptr<const keep::TextSnapshot> m_taken;
   // The caret's offset and place in that text, as input_caret last found them.
   std::size_t m_caret_offset = 0;

@@ -6,12 +6,14 @@
 //
 //   keep mb=N take_ms=... take_max_ms=... write_ms=... open_ms=... restore_ms=... restored=yes|no
 //
-// Runs under Wine with a display, or on Windows; keeps in a folder of its own under %TEMP%.
+// Runs under Wine with a display, or on Windows; keeps in a folder of its own under %TEMP%. With
+// the argument "take" it leaves out the next start (restoring 64 MB takes minutes under Wine).
 #include <windows.h>
 
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/core/result_cache.h"
@@ -65,7 +67,8 @@ void remove_folder(const std::wstring& path) {
   RemoveDirectoryW(path.c_str());
 }
 
-void keep_document(HINSTANCE instance, const std::wstring& path, std::size_t megabytes) {
+void keep_document(HINSTANCE instance, const std::wstring& path, std::size_t megabytes,
+                   bool next_start) {
   const std::wstring text = document(megabytes << 20);
   tavrel::app::win32::KeptFolder folder(path);
   std::vector<double> takes;
@@ -92,6 +95,13 @@ void keep_document(HINSTANCE instance, const std::wstring& path, std::size_t meg
     }
     window.controller().keep_in(nullptr);
   }
+  if (!next_start) {
+    std::printf("keep mb=%zu take_ms=%.1f take_max_ms=%.1f write_ms=%.0f\n", megabytes,
+                tavrel::support::percentile(takes, 0.5), tavrel::support::percentile(takes, 1.0),
+                write);
+    std::fflush(stdout);
+    return;
+  }
   // The next start: the document read back, then put in the boxes with the first run.
   tavrel::app::keep::FolderStore store(folder);
   tavrel::app::core::ResultCache results;
@@ -116,7 +126,8 @@ void keep_document(HINSTANCE instance, const std::wstring& path, std::size_t meg
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const bool next_start = !(argc > 1 && std::string_view(argv[1]) == "take");
   const HINSTANCE instance = GetModuleHandleW(nullptr);
   if (!MainWindow::register_classes(instance)) return 1;
   wchar_t temp[MAX_PATH];
@@ -124,7 +135,7 @@ int main() {
   const std::wstring path =
       std::wstring(temp) + L"tavrel-bench-keep-" + std::to_wstring(GetCurrentProcessId());
   for (const std::size_t megabytes : {1, 16, 64}) {
-    keep_document(instance, path, megabytes);
+    keep_document(instance, path, megabytes, next_start);
     remove_folder(path);
   }
   return 0;

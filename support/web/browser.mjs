@@ -14,8 +14,10 @@ export const chromium =
 // Returns a headless Chromium driven by puppeteer-core, taken from the page's npm packages
 // (packageJson: app/web/package.json). As root it needs no sandbox; nothing of Google's is asked.
 // With minimumFontSize, the browser draws no text smaller than that many CSS pixels, as a
-// reader's setting does; its profile is a folder of its own, removed by close().
-export async function launch(packageJson, { minimumFontSize } = {}) {
+// reader's setting does; its profile is a folder of its own, removed by close(). With profile,
+// the browser keeps its profile in that folder, which the caller owns: a browser started again
+// on it finds what the last one stored.
+export async function launch(packageJson, { minimumFontSize, profile: kept } = {}) {
   const puppeteer = createRequire(packageJson)("puppeteer-core");
   let profile;
   if (minimumFontSize) {
@@ -27,7 +29,7 @@ export async function launch(packageJson, { minimumFontSize } = {}) {
   const browser = await puppeteer.launch({
     executablePath: chromium,
     headless: true,
-    userDataDir: profile,
+    userDataDir: kept ?? profile,
     args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking",
       "--disable-component-update", "--disable-sync", "--no-first-run", "--disable-quic"],
   });

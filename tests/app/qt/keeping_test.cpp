@@ -60,6 +60,7 @@ class KeepingTest : public QObject, tavrel::support::qt::WindowFixture {
   void restoreShowsTheFirstLineInView();
   void linesCutByLineSeparators();
   void typingIsKeptOnceDue();
+  void largePasteKeptOnceRead();
   void keptAfterTheWindowWasHeld();
   void closingKeepsAtOnce();
   void noticesInTheTitle();
@@ -235,6 +236,17 @@ void KeepingTest::typingIsKeptOnceDue() {
   QTRY_COMPARE_WITH_TIMEOUT(m_store.kept.size(), std::size_t{2}, 5000);
   QCOMPARE(m_store.kept.back().decimals, std::string("4"));
   QCOMPARE(m_store.flushes, 0);  // keeping in the store's own time
+}
+
+void KeepingTest::largePasteKeptOnceRead() {
+  controller().keep_in(&m_store);
+  // A paste of many lines is read into the kept text while the window is idle; its keep waits
+  // for that, then keeps all of it.
+  QString pasted;
+  for (int i = 0; i < 20000; ++i) pasted += QString::number(i) + QStringLiteral("+1\n");
+  tavrel::support::qt::paste(input(), pasted);
+  QTRY_COMPARE_WITH_TIMEOUT(m_store.kept.size(), std::size_t{1}, 30000);
+  QCOMPARE(QString::fromStdString(m_store.kept.front().input->utf8()), pasted);
 }
 
 void KeepingTest::keptAfterTheWindowWasHeld() {

@@ -310,7 +310,8 @@ async function updates(browser) {
   const work = mkdtempSync(join(tmpdir(), "tavrel-update-"));
   try {
     const sources = join(work, "sources");
-    for (const file of ["build.mjs", "entry.js", "page.js", "page.css", "page.html", "sw.js"]) {
+    for (const file of ["build.mjs", "entry.js", "keeping.js", "page.js", "page.css", "page.html",
+      "sw.js"]) {
       cpSync(join(pageSources, file), join(sources, file));
     }
     const buildPage = (out) => execFileSync(process.execPath,
