@@ -53,24 +53,32 @@ std::vector<std::size_t> documents_by_recency(const std::vector<Entry>& entries)
   return numbers;
 }
 
+// Returns whether a file other than a lock's goes by the name stem; a lock's file alone is a
+// running window's new document, which its lock tells, or one left by a window that ended.
 bool name_in_use(const std::vector<Entry>& entries, const std::string& stem) {
   return std::any_of(entries.begin(), entries.end(), [&](const Entry& entry) {
     return entry.name.starts_with(stem) && entry.name.size() > stem.size() &&
-           entry.name[stem.size()] == '.';
+           entry.name[stem.size()] == '.' && entry.name != stem + std::string(kLockSuffix);
   });
 }
 
-// Cuts text back to at most `limit` bytes without splitting a UTF-8 sequence.
-void cut_at_character(std::string& text, std::size_t limit) {
-  if (text.size() <= limit) return;
-  std::size_t end = limit;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  text.resize(end);
+// Drops the UTF-8 sequence that the end of a text read only in part cuts in two, if any.
+void drop_cut_character(std::string& text) {
+  std::size_t lead = text.size();
+  while (lead > 0 && text.size() - lead < 4 &&
+         (static_cast<unsigned char>(text[lead - 1]) & 0xC0) == 0x80) {
+    --lead;
+  }
+  if (lead == 0) return;
+  const auto byte = static_cast<unsigned char>(text[lead - 1]);
+  const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+  if (text.size() - (lead - 1) < length) text.resize(lead - 1);
 }
 
 }  // namespace
 
-FolderStore::FolderStore(Folder& folder) : m_folder(folder) {
+FolderStore::FolderStore(Folder& folder, std::size_t largest_text)
+    : m_folder(folder), m_largest_text(largest_text) {
   m_writer = std::thread([this] { write_loop(); });
 }
 
@@ -123,11 +131,11 @@ void FolderStore::take_new_document(const std::vector<Entry>& entries) {
 std::optional<Restored> FolderStore::read_document(const std::string& stem) {
   Restored restored;
   const std::string text_file = stem + std::string(kTextSuffix);
-  Contents text = m_folder.read(text_file, kLargestText);
-  if (!text.failure.empty() || text.truncated || !repair_text(text.bytes)) {
+  Contents text = m_folder.read(text_file, m_largest_text);
+  if (text.truncated) drop_cut_character(text.bytes);
+  const bool sound = repair_text(text.bytes);
+  if (!text.failure.empty() || text.truncated || !sound) {
     if (!set_aside(text_file, restored)) return std::nullopt;
-    cut_at_character(text.bytes, kLargestText);
-    repair_text(text.bytes);
   }
   restored.input = std::move(text.bytes);
 

@@ -25,8 +25,9 @@ inline constexpr std::size_t kLargestText = std::size_t{256} << 20;
 
 class FolderStore : public Store {
  public:
-  // Keeps documents in `folder`, which must outlive the store.
-  explicit FolderStore(Folder& folder);
+  // Keeps documents in `folder`, which must outlive the store, restoring at most `largest_text`
+  // bytes of a text.
+  explicit FolderStore(Folder& folder, std::size_t largest_text = kLargestText);
   // Writes what waits, then ends the writing thread; the document's lock goes.
   ~FolderStore() override;
   FolderStore(const FolderStore&) = delete;
@@ -58,6 +59,7 @@ class FolderStore : public Store {
   Outcome failed_folder(const Failure& failure) const;
 
   Folder& m_folder;
+  std::size_t m_largest_text;
   std::string m_stem;  // "document-n"
   std::unique_ptr<Lock> m_lock;
   bool m_forgotten = false;  // the last write forgot the document (written on the writer only)

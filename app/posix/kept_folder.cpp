@@ -228,8 +228,9 @@ std::vector<keep::Entry> KeptFolder::list() {
 keep::Contents KeptFolder::read(const std::string& name, std::size_t limit) {
   // O_NONBLOCK: a pipe in the file's place must not hold the window's start.
   const int fd = m_calls.open(path_of(name).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0);
-  if (fd < 0)
+  if (fd < 0) {
     return errno == ENOENT ? keep::Contents() : keep::Contents{reason_of(errno), {}, false};
+  }
   keep::Contents contents;
   struct stat status {};
   if (m_calls.fstat(fd, &status) != 0) {
@@ -333,8 +334,8 @@ keep::Failure KeptFolder::rename(const std::string& from, const std::string& to)
 }
 
 keep::Failure KeptFolder::remove(const std::string& name) {
-  if (m_calls.unlink(path_of(name).c_str()) != 0 && errno != ENOENT) return reason_of(errno);
-  return {};
+  if (m_calls.unlink(path_of(name).c_str()) == 0) return sync_folder();
+  return errno == ENOENT ? keep::Failure() : reason_of(errno);
 }
 
 std::unique_ptr<keep::Lock> KeptFolder::lock(const std::string& name) {

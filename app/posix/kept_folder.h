@@ -42,6 +42,8 @@ class KeptFolder : public keep::Folder {
   keep::Failure replace(const std::string& name, std::string_view bytes) override;
   // Renames without replacing: renameat2's RENAME_NOREPLACE, else a link and an unlink.
   keep::Failure rename(const std::string& from, const std::string& to) override;
+  // Removes the file and syncs the folder, so that a document the user emptied does not come
+  // back after a power cut; a failure to sync is reported though the file is gone.
   keep::Failure remove(const std::string& name) override;
   // Takes flock(LOCK_EX) on the file `name`, made when missing; null when any open of the file,
   // in this process or another, holds it.

@@ -49,7 +49,8 @@ struct Outcomes {
 
 // A window's store: its folder, the store, and what the store reported.
 struct Window {
-  explicit Window(const std::string& path) : folder(path), store(folder) {
+  explicit Window(const std::string& path, std::size_t largest_text = keep::kLargestText)
+      : folder(path), store(folder, largest_text) {
     store.set_sink(outcomes.sink());
     restored = store.open();
   }
@@ -75,14 +76,14 @@ bool valid_utf8(const std::string& text) {
   return keep::repair_text(copy) && copy == text;
 }
 
-class FolderStoreTest : public testing::Test {
+class FolderStoreOnDisk : public testing::Test {
  protected:
   TemporaryFolder m_temporary;
   // Two levels not yet made: the store makes them.
   const std::string m_folder = m_temporary / "state/tavrel";
 };
 
-TEST_F(FolderStoreTest, KeptDocumentComesBackAtTheNextStart) {
+TEST_F(FolderStoreOnDisk, KeptDocumentComesBackAtTheNextStart) {
   {
     Window window(m_folder);
     EXPECT_FALSE(window.restored);
@@ -108,7 +109,7 @@ TEST_F(FolderStoreTest, KeptDocumentComesBackAtTheNextStart) {
   EXPECT_TRUE(next.restored->set_aside.empty());
 }
 
-TEST_F(FolderStoreTest, RunningWindowsTakeDifferentDocuments) {
+TEST_F(FolderStoreOnDisk, RunningWindowsTakeDifferentDocuments) {
   {
     Window first(m_folder);
     Window second(m_folder);
@@ -128,7 +129,7 @@ TEST_F(FolderStoreTest, RunningWindowsTakeDifferentDocuments) {
   EXPECT_EQ(read_file(m_folder + "/document-3.txt"), "third");
 }
 
-TEST_F(FolderStoreTest, DocumentIsFreeAgainOnceItsWindowHasGone) {
+TEST_F(FolderStoreOnDisk, DocumentIsFreeAgainOnceItsWindowHasGone) {
   {
     Window first(m_folder);
     first.keep_now(document("mine"));
@@ -139,7 +140,7 @@ TEST_F(FolderStoreTest, DocumentIsFreeAgainOnceItsWindowHasGone) {
   EXPECT_EQ(input_of(again.restored), "mine");
 }
 
-TEST_F(FolderStoreTest, EmptiedDocumentIsForgotten) {
+TEST_F(FolderStoreOnDisk, EmptiedDocumentIsForgotten) {
   {
     Window window(m_folder);
     EXPECT_TRUE(window.keep_now(document("soon gone", "3")).written);
@@ -151,8 +152,30 @@ TEST_F(FolderStoreTest, EmptiedDocumentIsForgotten) {
   EXPECT_FALSE(next.restored);
 }
 
+// Windows closed (or killed) before anything was typed leave only their lock files: the next
+// windows take those numbers again, rather than a new file each start.
+TEST_F(FolderStoreOnDisk, NumberOfANeverWrittenDocumentIsTakenAgain) {
+  for (int start = 0; start < 3; ++start) {
+    Window window(m_folder);
+    EXPECT_FALSE(window.restored);
+    EXPECT_EQ(window.store.text_name(), "document-1.txt");
+  }
+  {
+    Window first(m_folder);
+    Window second(m_folder);
+    EXPECT_EQ(second.store.text_name(), "document-2.txt");
+  }
+  Window again(m_folder);
+  EXPECT_EQ(again.store.text_name(), "document-1.txt");
+  EXPECT_TRUE(again.keep_now(document("typed at last")).written);
+  Window next(m_folder);
+  EXPECT_EQ(next.store.text_name(), "document-2.txt");
+  EXPECT_EQ(names_in(m_folder), (std::set<std::string>{"document-1.txt", "document-1.keep",
+                                                       "document-1.lock", "document-2.lock"}));
+}
+
 // A crash after the text's first write and before its record's: the text still comes back.
-TEST_F(FolderStoreTest, TextWithoutItsRecordComesBack) {
+TEST_F(FolderStoreOnDisk, TextWithoutItsRecordComesBack) {
   KeptFolder(m_folder).make();
   write_file(m_folder + "/document-1.txt", "no record yet");
   Window window(m_folder);
@@ -161,7 +184,7 @@ TEST_F(FolderStoreTest, TextWithoutItsRecordComesBack) {
   EXPECT_TRUE(window.restored->set_aside.empty());
 }
 
-TEST_F(FolderStoreTest, FileInTheFolderPlaceIsSaidSo) {
+TEST_F(FolderStoreOnDisk, FileInTheFolderPlaceIsSaidSo) {
   write_file(m_temporary / "state", "a file");
   struct Case {
     const char* name;
@@ -183,7 +206,7 @@ TEST_F(FolderStoreTest, FileInTheFolderPlaceIsSaidSo) {
   }
 }
 
-TEST_F(FolderStoreTest, ReadOnlyFolderKeepsTheLastGoodCopy) {
+TEST_F(FolderStoreOnDisk, ReadOnlyFolderKeepsTheLastGoodCopy) {
   if (geteuid() == 0) GTEST_SKIP() << "running as root, which writes in a read-only folder";
   Window window(m_folder);
   ASSERT_TRUE(window.keep_now(document("last good", "1")).written);
@@ -226,7 +249,7 @@ const DamagedText kDamagedTexts[] = {
      "b\uFFFD"},
 };
 
-TEST_F(FolderStoreTest, DamagedTextIsRestoredAsFarAsItCanBeAndSetAside) {
+TEST_F(FolderStoreOnDisk, DamagedTextIsRestoredAsFarAsItCanBeAndSetAside) {
   for (const DamagedText& damaged : kDamagedTexts) {
     SCOPED_TRACE(damaged.name);
     TemporaryFolder temporary;
@@ -252,7 +275,26 @@ TEST_F(FolderStoreTest, DamagedTextIsRestoredAsFarAsItCanBeAndSetAside) {
   }
 }
 
-TEST_F(FolderStoreTest, DamagedRecordIsSetAside) {
+// Larger than a window restores (a smaller limit here than the store's own): the text's
+// beginning comes back, never with a character cut in two, and the whole file is set aside.
+TEST_F(FolderStoreOnDisk, EnormousTextIsRestoredInPartAndSetAside) {
+  std::string enormous;
+  while (enormous.size() < (3 << 20) / 2) enormous += "价格 12.5 * 3\n";
+  KeptFolder(m_folder).make();
+  write_file(m_folder + "/document-1.txt", enormous);
+
+  Window window(m_folder, std::size_t{1} << 20);
+  ASSERT_TRUE(window.restored);
+  const std::string& input = window.restored->input;
+  EXPECT_GT(input.size(), (std::size_t{1} << 20) - 4);
+  EXPECT_LE(input.size(), std::size_t{1} << 20);
+  EXPECT_TRUE(enormous.starts_with(input));
+  EXPECT_TRUE(valid_utf8(input));
+  EXPECT_EQ(window.restored->set_aside, std::vector<std::string>{"document-1.damaged-1.txt"});
+  EXPECT_TRUE(read_file(m_folder + "/document-1.damaged-1.txt") == enormous);
+}
+
+TEST_F(FolderStoreOnDisk, DamagedRecordIsSetAside) {
   KeptFolder(m_folder).make();
   write_file(m_folder + "/document-1.txt", "fine");
   write_file(m_folder + "/document-1.keep", random_bytes(100));

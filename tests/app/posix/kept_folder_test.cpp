@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -267,6 +268,27 @@ TEST(KeptFolderPath, FollowsTheStateHomeElseTheHome) {
     const Variable home("HOME", c.home);
     EXPECT_EQ(kept_folder_path(), c.folder);
   }
+}
+
+// The window shows the reason as UTF-8 whatever the locale's character set: GBK here.
+TEST(ReasonOf, IsTheSystemReasonInTheUsersLanguageAsUtf8) {
+  if (access("/usr/share/locale/zh_CN/LC_MESSAGES/libc.mo", R_OK) != 0) {
+    GTEST_SKIP() << "the C library's Chinese messages (libc-l10n) are not installed";
+  }
+  TemporaryFolder locales;
+  for (const char* charset : {"UTF-8", "GBK"}) {
+    const std::string make = std::string("localedef -i zh_CN -f ") + charset + " " +
+                             (locales / (std::string("zh_CN.") + charset)) + " 2>/dev/null";
+    if (std::system(make.c_str()) != 0) GTEST_SKIP() << "localedef cannot make zh_CN." << charset;
+  }
+  const Variable locale_path("LOCPATH", locales.path().c_str());
+  for (const char* locale : {"zh_CN.UTF-8", "zh_CN.GBK"}) {
+    SCOPED_TRACE(locale);
+    ASSERT_NE(std::setlocale(LC_ALL, locale), nullptr);
+    EXPECT_EQ(reason_of(ENOSPC), "设备上没有空间");
+  }
+  std::setlocale(LC_ALL, "C");
+  EXPECT_EQ(reason_of(ENOSPC), "No space left on device");
 }
 
 }  // namespace
