@@ -344,7 +344,14 @@ export class PageStore {
         patch.to <= document.text.length) {
         const text = document.text.slice(0, patch.from) + patch.insert + document.text.slice(patch.to);
         document = { ...journal, text, damaged: true };
+      } else {
+        // What changed since a text that is no longer stored: kept aside, for the user.
+        setAside.push(await this.setAside(`journal-${id}`, { journal: journal.stored ?? journal }));
+        removeJournal(id);
       }
+    } else if (journal) {
+      // The record was written after it: the journal has served.
+      removeJournal(id);
     }
     if (document === null) {
       return { text: "", decimals: "", line: 0, column: 0, top: 0, setAside, empty: true };
