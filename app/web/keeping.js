@@ -428,6 +428,9 @@ export class PageStore {
     const { text } = document;
     if (text.length <= kJournalLargest) {
       entry.text = text.toString();
+    } else if (this.written?.text === text) {
+      // The text stands written: only the rest of the record may have changed.
+      entry.patch = { base: this.written.changed, from: 0, to: 0, insert: "" };
     } else if (this.written !== null) {
       const base = this.written.text;
       const start = commonStart(base, text);
