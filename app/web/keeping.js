@@ -12,9 +12,9 @@
 //   localStorage "tavrel-journal-n": the latest document n that a page going away could not be
 //     sure to have written (JSON, as the record with its text, or, for a larger text, with what
 //     changed since the text last written: {base, from, to, insert}), up to kJournalLargest
-//     units; the newer of it and the record wins at the next start. (Chromium 156 commits a
-//     transaction begun as the page goes away, on a reload and on a frozen tab's discard alike;
-//     the journal is for a browser that does not: nothing in the standard promises it.)
+//     units; the newer of it and the record wins at the next start. (Chromium 156 committed a
+//     transaction begun as the page went away in every trial, on a reload and on a frozen tab's
+//     discard alike; the journal is for a browser that does not: no standard promises it.)
 //   sessionStorage "tavrel-document": the document this tab holds, taken again after a reload.
 //   Web Locks "tavrel-document-n": held by the tab that owns document n, as long as it lives.
 //
@@ -27,8 +27,8 @@ const kDocuments = "documents";
 const kPieces = "pieces";
 const kSetAside = "set-aside";
 // A document's text is written a piece at a time (half a megabyte), each in its own task, so
-// that a large text never holds the page for long; the pieces of one write share one transaction, which commits
-// all of them or none.
+// that a large text never holds the page for long; the pieces of one write share one
+// transaction, which commits all of them or none.
 const kPiece = 1 << 18;
 // localStorage holds about 5 million UTF-16 units an origin: the journal takes at most a fifth.
 const kJournalLargest = 1 << 20;
