@@ -228,6 +228,7 @@ export class PageStore {
     this.writing = null;    // the transaction writing, while one does
     this.written = null;    // the text object last written whole, and when it was taken
     this.read = null;       // the document open() read as it was stored
+    this.opened = false;    // open() has taken the document for good
   }
 
   // Takes the document this tab owns: its own after a reload, else the most recently changed one
@@ -244,6 +245,7 @@ export class PageStore {
       let restored = await this.readDocument(this.id);
       if (userTouched() && restored && !restored.empty) {
         this.release();
+        this.read = null;
         await this.takeDocument([]);
         restored = restored.setAside.length > 0 ? { ...restored, text: "", decimals: "" } : null;
       } else if (restored?.rewrite && this.waiting === null) {
@@ -254,6 +256,7 @@ export class PageStore {
       } catch {
         // No sessionStorage: a reload takes the most recent document instead.
       }
+      this.opened = true;
       this.writeNext();
       return restored && (!restored.empty || restored.setAside.length > 0) ? restored : null;
     } catch (error) {
@@ -389,8 +392,10 @@ export class PageStore {
 
   // The editor's text object now holds the text that open() read, unchanged: it stands written.
   noteRestored(text) {
-    if (this.read !== null && this.written === null && text.length === this.read.text.length) {
-      this.written = { text, changed: this.read.changed };
+    const { read } = this;
+    if (read !== null && this.written === null && text.length === read.text.length &&
+      commonStart(text, read.text) === text.length) {
+      this.written = { text, changed: read.changed };
     }
     this.read = null;
   }
@@ -405,7 +410,7 @@ export class PageStore {
   // The page may be going away: the latest document is written now, every request of its
   // transaction made before this returns, and journalled in localStorage when small enough.
   flush() {
-    if (this.db === null || this.id === null) return;
+    if (!this.opened) return;
     const document = this.waiting ?? this.writing?.document;
     if (!document) return;
     this.journal(document);
@@ -460,7 +465,7 @@ export class PageStore {
       this.onOutcome(false, this.failure);
       return;
     }
-    if (this.db === null || this.id === null) return;
+    if (!this.opened) return;
     const document = this.waiting;
     this.waiting = null;
     this.write(document, false);
