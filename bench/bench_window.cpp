@@ -142,6 +142,13 @@ tavrel::text::Text generated_lines(std::size_t count, std::uint64_t seed) {
 void keystrokes(std::size_t count) {
   Window w;
   w.window.set_text(Box::kInput, generated_lines(count, 20261211));
+  // The text set is read for keeping while the window is idle, as after a paste; the keys come
+  // once that is done.
+  QElapsedTimer waited;
+  waited.start();
+  while (w.window.readingForKeeping() && !waited.hasExpired(60000)) {
+    QCoreApplication::processEvents();
+  }
 
   // Twenty different characters, so that each keystroke makes a line not computed before.
   const QString typed = QStringLiteral("0123456789+-*/.()abc");

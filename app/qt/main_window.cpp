@@ -347,6 +347,10 @@ void MainWindow::after_run(bool longInputLines, bool longResultLines) {
   if (!longResultLines) m_result->relaxWrapping();
 }
 
+bool MainWindow::readingForKeeping() const {
+  return m_inputChunks->reading();
+}
+
 std::shared_ptr<const keep::TextSnapshot> MainWindow::input_snapshot() {
   return m_inputChunks->snapshot();
 }

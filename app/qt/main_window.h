@@ -56,6 +56,9 @@ class MainWindow : public QWidget,
 
   // Returns the form's controller, for the program to keep the window's document with.
   window::FormController& controller() { return *m_controller; }
+  // Returns whether a large change of the input box (a paste) is still being read, while the
+  // window is idle, into the text it keeps.
+  bool readingForKeeping() const;
 
  protected:
   // Every close (Esc, the close button, Alt+F4, a signal, the session ending) keeps the

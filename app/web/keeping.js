@@ -12,9 +12,9 @@
 //   localStorage "tavrel-journal-n": the latest document n that a page going away could not be
 //     sure to have written (JSON, as the record with its text, or, for a larger text, with what
 //     changed since the text last written: {base, from, to, insert}), up to kJournalLargest
-//     units; the newer of it and the record wins at the next start. (Chromium 156 commits a
-//     transaction begun as the page goes away, on a reload and on a frozen tab's discard alike;
-//     the journal is for a browser that does not: nothing in the standard promises it.)
+//     units; the newer of it and the record wins at the next start. (Chromium 156 committed a
+//     transaction begun as the page went away in every trial, on a reload and on a frozen tab's
+//     discard alike; the journal is for a browser that does not: no standard promises it.)
 //   sessionStorage "tavrel-document": the document this tab holds, taken again after a reload.
 //   Web Locks "tavrel-document-n": held by the tab that owns document n, as long as it lives.
 //
@@ -27,8 +27,8 @@ const kDocuments = "documents";
 const kPieces = "pieces";
 const kSetAside = "set-aside";
 // A document's text is written a piece at a time (half a megabyte), each in its own task, so
-// that a large text never holds the page for long; the pieces of one write share one transaction, which commits
-// all of them or none.
+// that a large text never holds the page for long; the pieces of one write share one
+// transaction, which commits all of them or none.
 const kPiece = 1 << 18;
 // localStorage holds about 5 million UTF-16 units an origin: the journal takes at most a fifth.
 const kJournalLargest = 1 << 20;
@@ -228,6 +228,7 @@ export class PageStore {
     this.writing = null;    // the transaction writing, while one does
     this.written = null;    // the text object last written whole, and when it was taken
     this.read = null;       // the document open() read as it was stored
+    this.opened = false;    // open() has taken the document for good
   }
 
   // Takes the document this tab owns: its own after a reload, else the most recently changed one
@@ -244,6 +245,7 @@ export class PageStore {
       let restored = await this.readDocument(this.id);
       if (userTouched() && restored && !restored.empty) {
         this.release();
+        this.read = null;
         await this.takeDocument([]);
         restored = restored.setAside.length > 0 ? { ...restored, text: "", decimals: "" } : null;
       } else if (restored?.rewrite && this.waiting === null) {
@@ -254,6 +256,7 @@ export class PageStore {
       } catch {
         // No sessionStorage: a reload takes the most recent document instead.
       }
+      this.opened = true;
       this.writeNext();
       return restored && (!restored.empty || restored.setAside.length > 0) ? restored : null;
     } catch (error) {
@@ -344,7 +347,14 @@ export class PageStore {
         patch.to <= document.text.length) {
         const text = document.text.slice(0, patch.from) + patch.insert + document.text.slice(patch.to);
         document = { ...journal, text, damaged: true };
+      } else {
+        // What changed since a text that is no longer stored: kept aside, for the user.
+        setAside.push(await this.setAside(`journal-${id}`, { journal: journal.stored ?? journal }));
+        removeJournal(id);
       }
+    } else if (journal) {
+      // The record was written after it: the journal has served.
+      removeJournal(id);
     }
     if (document === null) {
       return { text: "", decimals: "", line: 0, column: 0, top: 0, setAside, empty: true };
@@ -382,8 +392,10 @@ export class PageStore {
 
   // The editor's text object now holds the text that open() read, unchanged: it stands written.
   noteRestored(text) {
-    if (this.read !== null && this.written === null && text.length === this.read.text.length) {
-      this.written = { text, changed: this.read.changed };
+    const { read } = this;
+    if (read !== null && this.written === null && text.length === read.text.length &&
+      commonStart(text, read.text) === text.length) {
+      this.written = { text, changed: read.changed };
     }
     this.read = null;
   }
@@ -398,7 +410,7 @@ export class PageStore {
   // The page may be going away: the latest document is written now, every request of its
   // transaction made before this returns, and journalled in localStorage when small enough.
   flush() {
-    if (this.db === null || this.id === null) return;
+    if (!this.opened) return;
     const document = this.waiting ?? this.writing?.document;
     if (!document) return;
     this.journal(document);
@@ -421,6 +433,9 @@ export class PageStore {
     const { text } = document;
     if (text.length <= kJournalLargest) {
       entry.text = text.toString();
+    } else if (this.written?.text === text) {
+      // The text stands written: only the rest of the record may have changed.
+      entry.patch = { base: this.written.changed, from: 0, to: 0, insert: "" };
     } else if (this.written !== null) {
       const base = this.written.text;
       const start = commonStart(base, text);
@@ -450,7 +465,7 @@ export class PageStore {
       this.onOutcome(false, this.failure);
       return;
     }
-    if (this.db === null || this.id === null) return;
+    if (!this.opened) return;
     const document = this.waiting;
     this.waiting = null;
     this.write(document, false);

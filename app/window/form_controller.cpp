@@ -113,6 +113,7 @@ bool FormController::on_decimals_left() {
   if (after == before) return false;
   // The tidy text is ASCII: as many characters as bytes, whatever the box counts in.
   m_view.replace_decimals(after, std::min(m_view.decimals_selection_start(), after.size()));
+  note_keep_change();
   return true;
 }
 
@@ -169,9 +170,11 @@ void FormController::keep_now() {
 
 void FormController::note_keep_change() {
   if (m_store == nullptr || m_restoring) return;
-  const keep::Clock::time_point now = keep::Clock::now();
+  const keep::Clock::time_point now = m_now();
   const keep::Clock::time_point due = m_schedule.note_change(now);
-  m_view.keep_after(std::chrono::ceil<std::chrono::milliseconds>(due - now));
+  // The window's thread may have been held past the due time (a long paste): due now, then.
+  m_view.keep_after(std::max(std::chrono::ceil<std::chrono::milliseconds>(due - now),
+                             std::chrono::milliseconds(0)));
 }
 
 void FormController::take_and_keep() {

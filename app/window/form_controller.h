@@ -109,8 +109,8 @@ class FormView {
   // Puts a kept document in the boxes: the input box's text as its first state (no undo step),
   // the decimal places box's text, the caret (clamped to the text) and the first line in view.
   virtual void restore_boxes(const keep::Restored& document);
-  // Calls the controller's on_keep_due once, `delay` from now; a later call replaces an earlier
-  // one that has not fired.
+  // Calls the controller's on_keep_due once, `delay` (never below 0) from now; a later call
+  // replaces an earlier one that has not fired.
   virtual void keep_after(std::chrono::milliseconds delay);
   // Runs `task` on the window's thread soon, from any thread; dropped when the window has gone.
   virtual void post(std::function<void()> task);
@@ -179,6 +179,8 @@ class FormController {
   void keep_now();
   // Returns whether a store keeps the document.
   bool keeping() const { return m_store != nullptr; }
+  // Reads the time from `now` instead of the steady clock (tests).
+  void use_clock(keep::Clock::time_point (*now)()) { m_now = now; }
 
   ~FormController();
   FormController(const FormController&) = delete;
@@ -206,6 +208,7 @@ class FormController {
 
   keep::Store* m_store = nullptr;
   keep::Schedule m_schedule;
+  keep::Clock::time_point (*m_now)() = &keep::Clock::now;
   bool m_restoring = false;              // the boxes' change notices are the restore's
   bool m_retrying = false;               // the last write failed
   std::string m_trouble;                 // why, while it fails

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The page keeps its document, in headless Chromium with a profile folder per test, as a user
-// meets it: a reload 100 ms after a key (a small document, journalled, and one too large for the
-// journal); the browser killed after a pause and started again on the same profile; a tab frozen
-// and discarded; two tabs, two documents; the single file opened from disk; ?keep=no; damaged
-// stored records set aside with a notice; the fatal path.
+// meets it: a reload 100 ms after a key (in a small document and in one of 2 MB); the browser
+// killed after a pause and started again on the same profile; a tab frozen and discarded; two
+// tabs, two documents; typing before the kept document arrives; the single file opened from
+// disk; ?keep=no; damaged stored records set aside with a notice; writes refused; the fatal
+// path.
 // Every wait polls with a time limit.
 // Usage: node keeping_test.mjs DIST_DIR PACKAGES_DIR FAILURE_CORE_DIR
 // Prints one line a check and "N passed, N failed"; exits 1 when a check failed, 77 (skipped)
@@ -305,6 +306,42 @@ async function twoTabs(address) {
   });
 }
 
+// Text typed before the kept document arrives is not put under it: the tab keeps its typing as a
+// document of its own and leaves the kept one for another tab. The kept document is made to
+// arrive late by a tab that still holds it while this one, reloaded, waits for it.
+async function typedBeforeRestore(address) {
+  await withProfile("typed", async (profile) => {
+    const browser = await browserOn(profile);
+    try {
+      const holder = await openPage(browser, address);
+      await typeIn(holder, "1*1");
+      const page = await openPage(browser, address);
+      check(await pollHere(async () => (await stored(page)).documents.some((d) => d.text === "1*1")),
+        "the first tab's text is written");
+      await page.evaluate(() => sessionStorage.setItem("tavrel-document", "1"));
+      await page.reload();
+      check(await poll(page, () => document.documentElement.dataset.ready === "1"),
+        "the reloaded tab is usable while it waits for its document");
+      await typeIn(page, "2*2");
+      await holder.close();
+      check(await poll(page, () => document.documentElement.dataset.restoredAt), "the document arrives");
+      check(await inputText(page) === "2*2", "the typing stays in the box",
+        JSON.stringify(await inputText(page)));
+      const both = await pollHere(async () => {
+        const texts = (await stored(page)).documents.map((document) => document.text).sort();
+        return texts.join() === "1*1,2*2" ? texts : null;
+      });
+      check(both !== null, "the typing is a document of its own, the kept one stays",
+        JSON.stringify((await stored(page)).documents));
+      const other = await openPage(browser, address);
+      check(await inputBecomes(other, "1*1"), "another tab takes the kept document",
+        JSON.stringify(await inputText(other)));
+    } finally {
+      await browser.close();
+    }
+  });
+}
+
 // The single file opened from disk keeps in the origin of file:// pages.
 async function fromDisk() {
   await withProfile("disk", async (profile) => {
@@ -505,6 +542,7 @@ const parts = {
   killed: (address) => killed(address),
   frozenAndDiscarded: (address) => frozenAndDiscarded(address),
   twoTabs: (address) => twoTabs(address),
+  typedBeforeRestore: (address) => typedBeforeRestore(address),
   fromDisk: () => fromDisk(),
   keepingNothing: (address) => keepingNothing(address),
   damagedRecords: async (address) => {

@@ -132,6 +132,27 @@ TEST_F(KeepingController, TheDecimalPlacesBoxIsKeptWithoutARun) {
   EXPECT_EQ(store.kept[0].decimals, "3");
 }
 
+keep::Clock::time_point g_now;
+
+TEST_F(KeepingController, AWindowHeldPastTheLongestWaitKeepsAtOnce) {
+  controller.use_clock([] { return g_now; });
+  form.type("1");
+  EXPECT_EQ(form.timers.back(), milliseconds(1000));
+  g_now += milliseconds(7000);  // a long paste held the window's thread
+  form.type("2");
+  EXPECT_EQ(form.timers.back(), milliseconds(0));
+}
+
+TEST_F(KeepingController, ATidiedDecimalPlacesBoxIsKept) {
+  form.decimals = "007";
+  EXPECT_TRUE(controller.on_decimals_left());
+  ASSERT_EQ(form.timers.size(), 1u);
+  controller.on_keep_due();
+  ASSERT_EQ(store.kept.size(), 1u);
+  EXPECT_EQ(store.kept[0].decimals, form.decimals);
+  EXPECT_NE(form.decimals, "007");
+}
+
 TEST_F(KeepingController, ACleanEndKeepsAtOnceAndWaitsForTheWrite) {
   form.type("5*5");
   controller.keep_now();

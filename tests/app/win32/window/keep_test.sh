@@ -65,7 +65,7 @@ for name in input copy; do [ -n "${place[$name]:-}" ] || fail "no place for $nam
 # its window in $wid (the visible window named Tavrel that was not there before).
 pid='' wid=''
 start() {
-  local case=$1 before found deadline
+  local case=$1 before found deadline tries=0
   shift
   mkdir -p "$folders/$case"
   before=$(timeout 10 xdotool search --onlyvisible --name '^Tavrel' 2>/dev/null || true)
@@ -74,6 +74,16 @@ start() {
   pids+=("$pid")
   deadline=$((SECONDS + 60))
   while [ "$SECONDS" -lt "$deadline" ]; do
+    # Wine's desktop process could not reach the display (seen once beside heavy load): the
+    # window was never made, and the program is started again, once.
+    if ! kill -0 "$pid" 2>/dev/null && cat "$work/out" "$TAVREL_WINE_NOTICES" 2>/dev/null |
+      grep -q 'nodrv_CreateWindow' && [ $((tries += 1)) = 1 ]; then
+      echo "$case: Wine could not make the window, starting it again"
+      : >"$TAVREL_WINE_NOTICES"
+      wine 120 "$probe" run "C:\\keep-test\\$case" "$tavrel" "$@" >"$work/out" 2>&1 &
+      pid=$!
+      pids+=("$pid")
+    fi
     found=$(timeout 10 xdotool search --onlyvisible --name '^Tavrel' 2>/dev/null || true)
     for w in $found; do
       if ! grep -qx "$w" <<<"$before"; then
