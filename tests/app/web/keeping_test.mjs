@@ -14,6 +14,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 
 import { chromium, launch, serve, stop } from "../../../support/web/browser.mjs";
+import { check, finish, pollWithin } from "../../../support/web/checks.mjs";
 
 const [dist, packagesDir, failureCoreDir] = process.argv.slice(2);
 const packageJson = join(packagesDir, "package.json");
@@ -23,27 +24,8 @@ if (!chromium) {
 }
 
 const kTimeout = 30000;
-let passed = 0;
-let failed = 0;
-function check(condition, what, detail = "") {
-  if (condition) {
-    ++passed;
-    console.log(`ok: ${what}`);
-  } else {
-    ++failed;
-    console.log(`FAIL: ${what} ${detail}`);
-  }
-}
-
 // Returns the first truthy value of read() in the page, asked again until the time limit.
-async function poll(page, read, ...args) {
-  try {
-    const handle = await page.waitForFunction(read, { timeout: kTimeout, polling: 50 }, ...args);
-    return await handle.jsonValue();
-  } catch {
-    return null;
-  }
-}
+const poll = pollWithin(kTimeout);
 
 // Returns the first truthy value of the promise-making read(), asked again until the time limit.
 async function pollHere(read) {
@@ -579,5 +561,4 @@ try {
 } finally {
   await stop(server);
 }
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed === 0 ? 0 : 1);
+finish();

@@ -19,6 +19,7 @@ import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 
 import { chromium, launch, serve, stop } from "../../../support/web/browser.mjs";
+import { check, finish, pollWithin } from "../../../support/web/checks.mjs";
 
 // The arguments after the version are those build.mjs takes after its packages folder (the
 // faces' style sheet and the product's names), for the page the test builds anew.
@@ -32,27 +33,8 @@ if (!chromium) {
 }
 
 const kTimeout = 20000;
-let passed = 0;
-let failed = 0;
-function check(condition, what, detail = "") {
-  if (condition) {
-    ++passed;
-    console.log(`ok: ${what}`);
-  } else {
-    ++failed;
-    console.log(`FAIL: ${what} ${detail}`);
-  }
-}
-
 // Returns the first truthy value of read() in the page, asked again until the time limit.
-async function poll(page, read, ...args) {
-  try {
-    const handle = await page.waitForFunction(read, { timeout: kTimeout, polling: 50 }, ...args);
-    return await handle.jsonValue();
-  } catch {
-    return null;
-  }
-}
+const poll = pollWithin(kTimeout);
 
 const resultText = (page) => page.evaluate(() => window.tavrelEditors.result.state.doc.toString());
 const inputText = (page) => page.evaluate(() => window.tavrelEditors.input.state.doc.toString());
@@ -489,5 +471,4 @@ try {
 } finally {
   await browser.close();
 }
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed === 0 ? 0 : 1);
+finish();
