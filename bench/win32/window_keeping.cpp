@@ -20,30 +20,15 @@
 #include "app/keep/folder_store.h"
 #include "app/win32/kept_folder.h"
 #include "app/win32/main_window.h"
+#include "bench/win32/message_loop.h"
 #include "support/percentile.h"
 
 namespace {
 
 using tavrel::app::win32::MainWindow;
 
-double now_ms() {
-  static const double ticks_per_ms = [] {
-    LARGE_INTEGER frequency;
-    QueryPerformanceFrequency(&frequency);
-    return static_cast<double>(frequency.QuadPart) / 1000.0;
-  }();
-  LARGE_INTEGER counter;
-  QueryPerformanceCounter(&counter);
-  return static_cast<double>(counter.QuadPart) / ticks_per_ms;
-}
-
-void pump() {
-  MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
-}
+using tavrel::bench::win32::now_ms;
+using tavrel::bench::win32::pump;
 
 std::wstring document(std::size_t units) {
   const std::wstring line = L"3 apples + 4 pears at 2.5 each, total\r\n";

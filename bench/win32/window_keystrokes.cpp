@@ -19,6 +19,7 @@
 #include "app/core/result_cache.h"
 #include "app/win32/code_page.h"
 #include "app/win32/main_window.h"
+#include "bench/win32/message_loop.h"
 #include "support/line_generator.h"
 #include "support/percentile.h"
 
@@ -27,24 +28,8 @@ namespace {
 using tavrel::app::win32::MainWindow;
 using tavrel::support::percentile;
 
-double now_ms() {
-  static const double ticks_per_ms = [] {
-    LARGE_INTEGER frequency;
-    QueryPerformanceFrequency(&frequency);
-    return static_cast<double>(frequency.QuadPart) / 1000.0;
-  }();
-  LARGE_INTEGER counter;
-  QueryPerformanceCounter(&counter);
-  return static_cast<double>(counter.QuadPart) / ticks_per_ms;
-}
-
-void pump() {
-  MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
-}
+using tavrel::bench::win32::now_ms;
+using tavrel::bench::win32::pump;
 
 void paint(HWND window) {
   RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
