@@ -119,6 +119,20 @@ pass_wine_notices() {
   fi
 }
 
+# control_centre NAME: prints the place of the middle of the form's control NAME in the window's
+# client area, from the lines "name left top width height" that the program $places prints.
+# shellcheck disable=SC2154 # $places is the sourcing test's
+control_centre() {
+  local key left top width height
+  while read -r key left top width height; do
+    if [ "$key" = "$1" ]; then
+      echo "$((left + width / 2)) $((top + height / 2))"
+      return
+    fi
+  done < <("$places")
+  fail "the form has no control $1"
+}
+
 # fail MESSAGE...: ends the test with MESSAGE and what the program under test wrote to standard
 # error.
 fail() {

@@ -27,18 +27,6 @@ focus_window() {
   xdotool windowraise "$wid" windowfocus --sync "$wid"
 }
 
-# control_centre NAME: prints the place of the middle of a control in the window's client area.
-control_centre() {
-  local key left top width height
-  while read -r key left top width height; do
-    if [ "$key" = "$1" ]; then
-      echo "$((left + width / 2)) $((top + height / 2))"
-      return
-    fi
-  done < <("$places")
-  fail "the form has no control $1"
-}
-
 # click_control NAME: clicks the middle of a control of the window.
 click_control() {
   local at

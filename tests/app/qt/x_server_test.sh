@@ -27,18 +27,8 @@ end_at_exit "$pid"
 
 find_window '^Tavrel$' || fail "the window did not appear"
 
-# The centre of a control in the window's client area, from the form.
-centre() {
-  local key left top width height
-  while read -r key left top width height; do
-    if [ "$key" = "$1" ]; then
-      echo "$((left + width / 2)) $((top + height / 2))"
-      return
-    fi
-  done < <("$places")
-  fail "the form has no control $1"
-}
-input=$(centre input) copy=$(centre copy) symbol=$(centre decimals_symbol)
+input=$(control_centre input) copy=$(control_centre copy)
+symbol=$(control_centre decimals_symbol)
 
 # shellcheck disable=SC2086 # each place is two numbers
 xdotool mousemove --window "$wid" $input click 1
