@@ -16,10 +16,13 @@ here=$(dirname "$(readlink -f "$0")")
 
 tested=0 failed=()
 while IFS= read -r face; do
-  if ! config=$(one_face_config "$face" "$work/${face// /_}"); then
+  status=0
+  config=$(one_face_config "$face" "$work/${face// /_}") || status=$?
+  if [ "$status" = 1 ]; then
     echo "-- $face: not installed here"
     continue
   fi
+  [ "$status" = 0 ] || { echo "FAIL: no fontconfig of $face alone" >&2; exit 1; }
   for scale in 1 1.5; do
     echo "== $face ($(ls "$work/${face// /_}/fonts")) at scale $scale"
     status=0

@@ -141,7 +141,10 @@ test_each_face() {
   mapfile -t face_list <"$faces"
   for face in "${face_list[@]}"; do
     unset FONTCONFIG_FILE  # the system's, which knows every face
-    config=$(one_face_config "$face" "$home/${face// /_}") || continue
+    local status=0
+    config=$(one_face_config "$face" "$home/${face// /_}") || status=$?
+    [ "$status" = 1 ] && continue
+    [ "$status" = 0 ] || fail "no fontconfig of $face alone"
     face_prefix=$home/${face// /_}/wine-prefix
     export FONTCONFIG_FILE=$config WINEPREFIX=$face_prefix
     prefix=$face_prefix  # for wine, set_dpi and run_driver
