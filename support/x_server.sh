@@ -105,6 +105,12 @@ await_clipboard() {
   return 1
 }
 
+# wine SECONDS PROGRAM [ARGUMENT ...]: for the tests of the Windows window, runs PROGRAM in the
+# test's prefix ($prefix, scripts under $root) through wine-run, which tries again a start that
+# Wine failed and notes it in $TAVREL_WINE_NOTICES; SECONDS is its time limit.
+# shellcheck disable=SC2154 # $root and $prefix are the sourcing test's
+wine() { TAVREL_WINE_TIMEOUT=$1 "$root/scripts/wine-run" "$prefix" "${@:2}"; }
+
 # keep_wine_notices: what scripts/wine-run notes of the test's programs (each start that Wine
 # failed and that was tried again) goes to a list of the test's own, $work/notices, which the test
 # shows when it fails; pass_wine_notices, at the end, adds it to the caller's list (make

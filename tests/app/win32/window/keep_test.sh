@@ -27,11 +27,10 @@ shift
 prefix=$(realpath -m "$1") tavrel=$2 driver=$3 probe=$4
 
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d" LC_ALL=C.UTF-8
-wine() { TAVREL_WINE_TIMEOUT=$1 "$root/scripts/wine-run" "$prefix" "${@:2}"; }
 
 "$root/scripts/wine-prefix" --serve "$prefix"
 work=$(mktemp -d)
-export TAVREL_WINE_NOTICES=$work/notices
+keep_wine_notices
 # The kept folders of this run, inside the prefix: C:\keep-test\<case> is $folders/<case>.
 folders=$prefix/drive_c/keep-test
 rm -rf "$folders"
@@ -41,6 +40,7 @@ cleanup() {
     if kill -0 "$p" 2>/dev/null; then kill "$p"; fi
   done
   "$root/scripts/wine-prefix" --stop "$prefix"
+  pass_wine_notices
   rm -rf "$work" "$folders"
 }
 trap cleanup EXIT
@@ -78,8 +78,8 @@ start() {
     # window was never made, and the program is started again, once.
     if ! kill -0 "$pid" 2>/dev/null && cat "$work/out" "$TAVREL_WINE_NOTICES" 2>/dev/null |
       grep -q 'nodrv_CreateWindow' && [ $((tries += 1)) = 1 ]; then
-      echo "$case: Wine could not make the window, starting it again"
-      : >"$TAVREL_WINE_NOTICES"
+      echo "$case: Wine could not make the window, starting it again" |
+        tee -a "$TAVREL_WINE_NOTICES"
       wine 120 "$probe" run "C:\\keep-test\\$case" "$tavrel" "$@" >"$work/out" 2>&1 &
       pid=$!
       pids+=("$pid")
@@ -112,17 +112,12 @@ kept() {
   if [ -f "$file" ]; then cat "$file"; else printf '(none)'; fi
 }
 kept_is() { [ "$(kept "$1" "${3:-1}")" = "$2" ]; }
-clipboard_is() {
-  local clip
-  clip=$(timeout 10 xclip -selection clipboard -o -t UTF8_STRING 2>/dev/null; printf x) || return 1
-  [ "${clip%x}" = "$1" ]
-}
 # results_are CASE RESULTS: the copy button gives RESULTS: the window shows the kept text, run.
 results_are() {
   printf 'none' | xclip -selection clipboard -i
   click copy
   poll 20 clipboard_is "$2" ||
-    fail "$1: the results are $(xclip -selection clipboard -o 2>/dev/null | od -c | head -n 4), not the kept text's"
+    fail "$1: the results are $(clipboard_shown), not the kept text's"
 }
 
 # Esc right after a key: nothing is lost, and the next start shows the text, run again.

@@ -24,9 +24,6 @@ shift
 prefix=$(realpath -m "$1") tavrel=$2 driver=$3 listener=$4
 
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d" LC_ALL=C.UTF-8
-# wine SECONDS PROGRAM [ARGUMENT ...]: through wine-run, which tries again a start that Wine
-# failed and notes it in $work/notices (shown when the test fails).
-wine() { TAVREL_WINE_TIMEOUT=$1 "$root/scripts/wine-run" "$prefix" "${@:2}"; }
 
 "$root/scripts/wine-prefix" --serve "$prefix"
 work=$(mktemp -d)

@@ -32,9 +32,6 @@ shift
 prefix=$(realpath -m "$1") tavrel=$2 driver=$3 clipboard_bytes=$4 faces=$5 part=$6
 
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d" LC_ALL=C.UTF-8
-# wine SECONDS PROGRAM [ARGUMENT ...]: through wine-run, which tries again a start that Wine
-# failed and notes it in $work/notices (shown when the test fails).
-wine() { TAVREL_WINE_TIMEOUT=$1 "$root/scripts/wine-run" "$prefix" "${@:2}"; }
 
 # One wineserver for every program of the test, started here on this display and stopped before
 # the display ends (scripts/wine-prefix says why).
